@@ -1,0 +1,60 @@
+#pragma once
+// The run's whole configuration, built once from the command line and the environment.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace runner {
+
+enum class IgnoredMode : std::uint8_t { Exclude, Include, Only };
+enum class ColorChoice : std::uint8_t { Auto, Always, Never };
+enum class ReportFormat : std::uint8_t { Pretty, Terse, Json, Junit };
+
+struct TimeLimit {
+  std::chrono::nanoseconds warn_time{};
+  std::chrono::nanoseconds critical_time{};
+  friend bool operator==(const TimeLimit&, const TimeLimit&) = default;
+};
+
+struct TimeLimits {
+  bool fail_on_excess = false;
+  TimeLimit unit{std::chrono::milliseconds(50), std::chrono::milliseconds(100)};
+  TimeLimit integration{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
+  TimeLimit documentation{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
+  friend bool operator==(const TimeLimits&, const TimeLimits&) = default;
+};
+
+struct RunSettings {
+  bool list = false;
+  std::vector<std::string> filters;
+  bool exact = false;
+  std::vector<std::string> skip_patterns;
+  IgnoredMode ignored_mode = IgnoredMode::Exclude;
+  bool exclude_should_panic = false;
+  bool force_run_in_process = false;
+  bool run_tests = true;
+  bool run_benchmarks = false;
+  std::optional<std::filesystem::path> log_file;
+  bool no_capture = false;
+  ColorChoice color = ColorChoice::Auto;
+  ReportFormat format = ReportFormat::Pretty;
+  bool shuffle = false;
+  std::optional<std::uint64_t> shuffle_seed;
+  std::optional<std::size_t> test_threads;  // never 0
+  std::optional<TimeLimits> time_limits;
+  bool fail_fast = false;
+  bool show_output = false;
+};
+
+// test_threads, else TESTRUN_THREADS (re-read on every call; a malformed value panics),
+// else the processors this process may run on, else 1.
+std::size_t effective_test_threads(const RunSettings& settings);
+
+// Always: true; Never: false; Auto: capture is on and standard output is a terminal.
+bool color_enabled(const RunSettings& settings);
+
+}  // namespace runner

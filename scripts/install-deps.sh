@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs with apt-get whatever the build and the tests need that a fresh machine lacks.
+set -euo pipefail
+need=()
+have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+for pkg in cmake g++ libgtest-dev libbenchmark-dev libicu-dev jq libxml2-utils ncurses-bin ncurses-base ncurses-term clang libclang-rt-14-dev; do
+  have "$pkg" || need+=("$pkg")
+done
+if ((${#need[@]})); then
+  echo "installing: ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${need[@]}" >/dev/null
+fi
