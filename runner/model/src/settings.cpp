@@ -1,0 +1,113 @@
+#include "runner/settings.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "platform/env.hpp"
+#include "platform/system.hpp"
+#include "runner/numbers.hpp"
+#include "runner/panic.hpp"
+
+namespace runner {
+
+namespace {
+
+// Milliseconds as stored in a TimeLimit. The nanosecond clock type covers about 292 years;
+// a larger threshold means "never" just as well, so it saturates rather than wrapping into
+// a negative duration.
+std::chrono::nanoseconds saturating_millis(std::uint64_t millis) {
+  constexpr auto max_millis = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds::max()).count());
+  if (millis > max_millis) {
+    return std::chrono::nanoseconds::max();
+  }
+  return std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(millis));
+}
+
+std::uint64_t duration_part(const char* variable, std::string_view part) {
+  const auto value = parse_unsigned(part);
+  if (!value) {
+    panic("Duration value in variable " + std::string(variable) + " is expected to be a number, but got " +
+          std::string(part));
+  }
+  return *value;
+}
+
+}  // namespace
+
+std::size_t effective_test_threads(const RunSettings& settings) {
+  if (settings.test_threads) {
+    return *settings.test_threads;
+  }
+  if (const auto value = platform::env_var("TESTRUN_THREADS")) {
+    const auto threads = parse_unsigned(*value, std::numeric_limits<std::size_t>::max());
+    if (!threads || *threads == 0) {
+      panic("TESTRUN_THREADS is `" + *value + "`, should be a positive integer.");
+    }
+    return static_cast<std::size_t>(*threads);
+  }
+  const unsigned processors = platform::processor_count();
+  return processors == 0 ? 1 : processors;
+}
+
+bool color_enabled(const RunSettings& settings) {
+  switch (settings.color) {
+    case ColorChoice::Always:
+      return true;
+    case ColorChoice::Never:
+      return false;
+    case ColorChoice::Auto:
+      break;
+  }
+  return !settings.no_capture && platform::stdout_is_terminal();
+}
+
+bool env_switch_on(const char* variable) {
+  const auto value = platform::env_var(variable);
+  return value && *value != "0";
+}
+
+TimeLimit time_limit_from_env(const char* variable, TimeLimit fallback) {
+  const auto value = platform::env_var(variable);
+  if (!value) {
+    return fallback;
+  }
+  const auto comma = value->find(',');
+  if (comma == std::string::npos) {
+    panic("Duration variable " + std::string(variable) +
+          " expected to have 2 numbers separated by comma, but got " + *value);
+  }
+  const std::string_view text = *value;
+  const std::uint64_t warn = duration_part(variable, text.substr(0, comma));
+  const std::uint64_t critical = duration_part(variable, text.substr(comma + 1));
+  if (critical < warn) {
+    panic("Test execution warn time should be less or equal to the critical time");
+  }
+  return TimeLimit{saturating_millis(warn), saturating_millis(critical)};
+}
+
+TimeLimits time_limits_from_env(bool fail_on_excess) {
+  TimeLimits limits;
+  limits.fail_on_excess = fail_on_excess;
+  limits.unit = time_limit_from_env("TESTRUN_TIME_UNIT", limits.unit);
+  limits.integration = time_limit_from_env("TESTRUN_TIME_INTEGRATION", limits.integration);
+  limits.documentation = time_limit_from_env("TESTRUN_TIME_DOCTEST", limits.documentation);
+  return limits;
+}
+
+std::optional<std::uint64_t> shuffle_seed_from_env() {
+  const auto value = platform::env_var("TESTRUN_SHUFFLE_SEED");
+  if (!value) {
+    return std::nullopt;
+  }
+  const auto seed = parse_unsigned(*value);
+  if (!seed) {
+    panic("TESTRUN_SHUFFLE_SEED is `" + *value + "`, should be a number.");
+  }
+  return *seed;
+}
+
+}  // namespace runner
