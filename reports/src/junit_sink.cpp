@@ -1,0 +1,192 @@
+#include "reports/junit_sink.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/utf8.hpp"
+#include "reports/format.hpp"
+#include "reports/xml_writer.hpp"
+
+namespace reports {
+namespace {
+
+// The Unicode White_Space property (a closed, stable set).
+bool is_white_space(std::uint32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+         cp == 0x3000;
+}
+
+// Decodes the scalar value starting at i of well-formed UTF-8 and advances i past it.
+std::uint32_t next_scalar(std::string_view text, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  const std::size_t length = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+  std::uint32_t cp = length == 1 ? b0 : length == 2 ? (b0 & 0x1Fu) : length == 3 ? (b0 & 0x0Fu) : (b0 & 0x07u);
+  for (std::size_t k = 1; k < length; ++k) {
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+  }
+  i += length;
+  return cp;
+}
+
+std::string trim_white_space(std::string_view bytes) {
+  const std::string text = platform::lossy_utf8(bytes);
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    if (!is_white_space(next_scalar(text, i))) {
+      if (begin == text.size()) begin = start;
+      end = i;
+    }
+  }
+  return begin < end ? text.substr(begin, end - begin) : std::string();
+}
+
+// Splits at every non-overlapping occurrence of the separator, scanning left to right.
+std::vector<std::string_view> split_all(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> parts;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t hit = text.find(separator, pos);
+    if (hit == std::string_view::npos) break;
+    parts.push_back(text.substr(pos, hit - pos));
+    pos = hit + separator.size();
+  }
+  parts.push_back(text.substr(pos));
+  return parts;
+}
+
+platform::IoError not_implemented() {
+  return platform::IoError{std::make_error_code(std::errc::function_not_supported), "not yet implemented!"};
+}
+
+void open_testcase(std::string& out, std::string_view class_name, std::string_view name, double seconds) {
+  out += "<testcase classname=\"";
+  append_xml_attribute(out, class_name);
+  out += "\" name=\"";
+  append_xml_attribute(out, name);
+  out += "\" time=\"";
+  out += shortest_decimal(seconds);
+  out += '"';
+}
+
+void append_system_out(std::string& out, std::string_view captured_output) {
+  out += "<system-out>";
+  append_cdata(out, captured_output);
+  out += "</system-out>";
+}
+
+}  // namespace
+
+JunitNames junit_names(const runner::TestCase& test) {
+  switch (test.category) {
+    case runner::TestCategory::Unit: {
+      const auto parts = split_all(test.name, "::");
+      if (parts.size() == 1) return {"root", test.name};
+      const std::string_view last = parts.back();
+      // Everything before the last separator is the other parts joined again with "::".
+      const std::size_t prefix = test.name.size() - last.size() - 2;
+      return {test.name.substr(0, prefix), std::string(last)};
+    }
+    case runner::TestCategory::Integration: return {"integration", test.name};
+    case runner::TestCategory::Documentation: {
+      const auto parts = split_all(test.name, " - ");
+      if (parts.size() == 2) return {trim_white_space(parts[0]), trim_white_space(parts[1])};
+      break;
+    }
+    case runner::TestCategory::Unspecified: break;
+  }
+  return {"unknown", test.name};
+}
+
+JunitSink::JunitSink(std::unique_ptr<Terminal> terminal) : terminal_(std::move(terminal)) {}
+
+platform::IoStatus JunitSink::emit(const std::string& text) {
+  if (auto error = terminal_->write(text)) return error;
+  return terminal_->flush();
+}
+
+platform::IoStatus JunitSink::begin_discovery() { return not_implemented(); }
+
+platform::IoStatus JunitSink::report_discovered(const runner::TestCase&, std::string_view) {
+  return not_implemented();
+}
+
+platform::IoStatus JunitSink::end_discovery(const DiscoveryCounts&) { return not_implemented(); }
+
+platform::IoStatus JunitSink::begin_run(std::uint64_t, std::optional<std::uint64_t>) {
+  return emit("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+}
+
+platform::IoStatus JunitSink::report_start(const runner::TestCase&) { return std::nullopt; }
+
+platform::IoStatus JunitSink::report_timeout(const runner::TestCase&) { return std::nullopt; }
+
+platform::IoStatus JunitSink::report_result(const runner::CompletedTest& completed, const runner::RunTally&) {
+  results_.push_back(StoredResult{completed.test, completed.verdict, completed.exec_time.value_or(runner::Duration{}),
+                                  completed.captured_output});
+  return std::nullopt;
+}
+
+platform::Expected<bool, platform::IoError> JunitSink::end_run(const runner::RunTally& tally) {
+  std::string doc = "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
+                    std::to_string(tally.failed) + "\" tests=\"" + std::to_string(tally.total) + "\" skipped=\"" +
+                    std::to_string(tally.ignored) + "\" >";
+  std::vector<StoredResult> results = std::exchange(results_, {});
+  for (const StoredResult& result : results) {
+    const JunitNames names = junit_names(result.test);
+    const double seconds = seconds_of(result.exec_time);
+    const bool has_output = !result.captured_output.empty();
+    std::visit(
+        [&](const auto& verdict) {
+          using V = std::decay_t<decltype(verdict)>;
+          if constexpr (std::is_same_v<V, runner::Passed>) {
+            open_testcase(doc, names.class_name, names.name, seconds);
+            if (has_output && tally.show_output) {
+              doc += '>';
+              append_system_out(doc, result.captured_output);
+              doc += "</testcase>";
+            } else {
+              doc += "/>";
+            }
+          } else if constexpr (std::is_same_v<V, runner::Failed> || std::is_same_v<V, runner::FailedWithMessage>) {
+            open_testcase(doc, names.class_name, names.name, seconds);
+            doc += '>';
+            if constexpr (std::is_same_v<V, runner::FailedWithMessage>) {
+              doc += "<failure message=\"";
+              append_xml_attribute(doc, verdict.message);
+              doc += "\" type=\"assert\"/>";
+            } else {
+              doc += "<failure type=\"assert\"/>";
+            }
+            if (has_output) append_system_out(doc, result.captured_output);
+            doc += "</testcase>";
+          } else if constexpr (std::is_same_v<V, runner::TimedOut>) {
+            open_testcase(doc, names.class_name, names.name, seconds);
+            doc += "><failure type=\"timeout\"/></testcase>";
+          } else if constexpr (std::is_same_v<V, runner::Measured>) {
+            open_testcase(doc, "benchmark::" + names.class_name, names.name, verdict.summary.sum);
+            doc += " />";
+          }
+          // Ignored tests get no element: the skipped attribute counts them.
+        },
+        result.verdict);
+  }
+  doc += "<system-out/><system-err/></testsuite></testsuites>\n";
+  if (auto error = emit(doc)) return platform::Unexpected(std::move(*error));
+  return tally.failed == 0;
+}
+
+platform::IoStatus JunitSink::report_merged_times(double total_seconds, double compilation_seconds) {
+  return emit("<report total_time=\"" + shortest_decimal(total_seconds) + "\" compilation_time=\"" +
+              shortest_decimal(compilation_seconds) + "\"></report>\n");
+}
+
+}  // namespace reports

@@ -1,0 +1,90 @@
+#include "reports/xml_writer.hpp"
+
+#include <cstddef>
+#include <utility>
+
+#include "platform/utf8.hpp"
+
+namespace reports {
+namespace {
+
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
+
+bool is_forbidden_control(unsigned char byte) {
+  return byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0D;
+}
+
+// U+FFFE and U+FFFF, the noncharacters XML 1.0 excludes from its character range.
+bool is_forbidden_noncharacter(std::string_view text, std::size_t i) {
+  return i + 2 < text.size() && text[i] == '\xEF' && text[i + 1] == '\xBF' &&
+         (text[i + 2] == '\xBE' || text[i + 2] == '\xBF');
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t hit = text.find(from, pos);
+    if (hit == std::string::npos) break;
+    out.append(text, pos, hit - pos);
+    out.append(to);
+    pos = hit + from.size();
+  }
+  if (pos == 0) return;
+  out.append(text, pos);
+  text = std::move(out);
+}
+
+}  // namespace
+
+std::string xml_safe_text(std::string_view bytes) {
+  std::string text = platform::lossy_utf8(bytes);
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t width = 0;
+    if (is_forbidden_control(byte)) {
+      width = 1;
+    } else if (is_forbidden_noncharacter(text, i)) {
+      width = 3;
+    } else {
+      continue;
+    }
+    out.append(text, copied, i - copied);
+    out.append(replacement);
+    copied = i + width;
+    i = copied - 1;
+  }
+  if (copied == 0) return text;
+  out.append(text, copied);
+  return out;
+}
+
+void append_xml_attribute(std::string& out, std::string_view bytes) {
+  const std::string text = xml_safe_text(bytes);
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\n': out += "&#xA;"; break;
+      default: out += c; break;
+    }
+  }
+}
+
+void append_cdata(std::string& out, std::string_view bytes) {
+  std::string text = xml_safe_text(bytes);
+  // The order matters: later steps must not split what earlier ones produced.
+  replace_all(text, "]]>", "]]]]><![CDATA[>");
+  replace_all(text, "<?", "<]]><![CDATA[?");
+  replace_all(text, "\n", "]]>&#xA;<![CDATA[");
+  replace_all(text, "<![CDATA[]]>", "");
+  out += "<![CDATA[";
+  out += text;
+  out += "]]>";
+}
+
+}  // namespace reports
