@@ -2,6 +2,11 @@
 // Everything the runner says about tests goes through one ReportSink. The listing and the
 // run driver each create exactly one per invocation. Every operation returns the I/O error
 // of the write or flush that failed (the rest of that operation is then not written).
+//
+// Output: every sink writes through a terminal object that it owns, taken by its
+// constructor as `std::unique_ptr<Terminal>` (never null). Building sinks goes through
+// sink_factory.hpp, which substitutes a PlainTerminal on standard output when no terminal
+// could be opened. Tests hand in a recording terminal (reports/tests/support).
 #include <cstdint>
 #include <optional>
 #include <string_view>

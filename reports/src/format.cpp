@@ -1,0 +1,90 @@
+#include "reports/format.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace reports {
+
+double seconds_of(runner::Duration duration) {
+  const auto count = duration.count();
+  const auto whole = count / 1'000'000'000;
+  const auto nanos = count % 1'000'000'000;
+  return static_cast<double>(whole) + static_cast<double>(nanos) / 1e9;
+}
+
+std::string fixed_decimal(double value, int digits) {
+  // 310 integer digits cover the largest double; the rest is room for the decimals.
+  std::array<char, 400> buffer{};
+  const int length = std::snprintf(buffer.data(), buffer.size(), "%.*f", digits, value);
+  if (length < 0) return {};
+  return std::string(buffer.data(), std::min(static_cast<std::size_t>(length), buffer.size() - 1));
+}
+
+std::string format_test_time(runner::Duration duration) { return fixed_decimal(seconds_of(duration), 3) + "s"; }
+
+std::string format_run_time(runner::Duration duration) { return fixed_decimal(seconds_of(duration), 2) + "s"; }
+
+std::string shortest_decimal(double value) {
+  std::array<char, 400> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+  return std::string(buffer.data(), result.ptr);
+}
+
+namespace {
+
+// The integer part of a non-negative value, at least `min_digits` wide with leading zeros.
+std::string integer_part(double value, int min_digits) {
+  std::array<char, 400> buffer{};
+  const int length = std::snprintf(buffer.data(), buffer.size(), "%0*.0f", min_digits, std::trunc(value));
+  if (length < 0) return {};
+  return std::string(buffer.data(), std::min(static_cast<std::size_t>(length), buffer.size() - 1));
+}
+
+}  // namespace
+
+std::string with_thousands(double value) {
+  std::string out;
+  bool started = false;
+  for (const double power : {1e9, 1e6, 1e3}) {
+    if (started) {
+      out += integer_part(value / power, 3) + ",";
+    } else if (value / power >= 1) {
+      out += integer_part(value / power, 1) + ",";
+      started = true;
+    }
+    value = std::fmod(value, power);
+  }
+  std::string rest = fixed_decimal(value, 2);
+  if (started && rest.size() < 6) rest.insert(0, 6 - rest.size(), '0');
+  return out + rest;
+}
+
+std::string bench_text(const runner::BenchSummary& summary) {
+  std::string median = with_thousands(summary.median);
+  if (median.size() < 14) median.insert(0, 14 - median.size(), ' ');
+  std::string text = median + " ns/iter (+/- " + with_thousands(summary.max - summary.min) + ")";
+  if (summary.mb_s != 0) text += " = " + std::to_string(summary.mb_s) + " MB/s";
+  return text;
+}
+
+std::uint64_t char_count(std::string_view text) {
+  std::uint64_t count = 0;
+  for (const char c : text) {
+    // Every scalar value has exactly one byte that is not a continuation byte.
+    if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) ++count;
+  }
+  return count;
+}
+
+std::string filled_name(const runner::TestCase& test, std::uint64_t width) {
+  std::string name = test.name;
+  if (test.name_fill == runner::NameFill::Right) {
+    const std::uint64_t length = char_count(name);
+    if (length < width) name.append(static_cast<std::size_t>(width - length), ' ');
+  }
+  return name;
+}
+
+}  // namespace reports

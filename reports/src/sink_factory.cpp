@@ -1,0 +1,53 @@
+#include "reports/sink_factory.hpp"
+
+#include <unistd.h>
+
+#include <utility>
+
+#include "reports/pretty_sink.hpp"
+#include "reports/terse_sink.hpp"
+
+namespace reports {
+namespace {
+
+std::unique_ptr<Terminal> or_plain_stdout(std::unique_ptr<Terminal> terminal) {
+  if (terminal) return terminal;
+  return std::make_unique<PlainTerminal>(STDOUT_FILENO);
+}
+
+}  // namespace
+
+std::unique_ptr<ReportSink> make_run_sink(const runner::RunSettings& settings, std::unique_ptr<Terminal> terminal,
+                                          const RunSinkOptions& options) {
+  terminal = or_plain_stdout(std::move(terminal));
+  const ConsoleOptions console{options.use_colour, options.name_width, options.multithreaded, settings.time_limits};
+  switch (settings.format) {
+    case runner::ReportFormat::Terse: return std::make_unique<TerseSink>(std::move(terminal), console);
+    // SINK FACTORY: the JSON and JUnit sinks take their branches here once they exist.
+    case runner::ReportFormat::Json:
+    case runner::ReportFormat::Junit:
+    case runner::ReportFormat::Pretty: break;
+  }
+  return std::make_unique<PrettySink>(std::move(terminal), console);
+}
+
+std::unique_ptr<ReportSink> make_run_sink(const runner::RunSettings& settings, std::unique_ptr<Terminal> terminal,
+                                          std::uint64_t name_width) {
+  const RunSinkOptions options{runner::color_enabled(settings), name_width,
+                               runner::effective_test_threads(settings) > 1};
+  return make_run_sink(settings, std::move(terminal), options);
+}
+
+std::unique_ptr<ReportSink> make_listing_sink(const runner::RunSettings& settings, std::unique_ptr<Terminal> terminal) {
+  terminal = or_plain_stdout(std::move(terminal));
+  switch (settings.format) {
+    case runner::ReportFormat::Terse: return std::make_unique<TerseSink>(std::move(terminal), ConsoleOptions{});
+    // SINK FACTORY: the JSON sink takes its listing branch here once it exists.
+    case runner::ReportFormat::Json:
+    case runner::ReportFormat::Junit:
+    case runner::ReportFormat::Pretty: break;
+  }
+  return std::make_unique<PrettySink>(std::move(terminal), ConsoleOptions{});
+}
+
+}  // namespace reports
