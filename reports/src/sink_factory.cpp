@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "reports/json_sink.hpp"
+#include "reports/junit_sink.hpp"
 #include "reports/pretty_sink.hpp"
 #include "reports/terse_sink.hpp"
 
@@ -23,9 +25,8 @@ std::unique_ptr<ReportSink> make_run_sink(const runner::RunSettings& settings, s
   const ConsoleOptions console{options.use_colour, options.name_width, options.multithreaded, settings.time_limits};
   switch (settings.format) {
     case runner::ReportFormat::Terse: return std::make_unique<TerseSink>(std::move(terminal), console);
-    // SINK FACTORY: the JSON and JUnit sinks take their branches here once they exist.
-    case runner::ReportFormat::Json:
-    case runner::ReportFormat::Junit:
+    case runner::ReportFormat::Json: return std::make_unique<JsonSink>(std::move(terminal));
+    case runner::ReportFormat::Junit: return std::make_unique<JunitSink>(std::move(terminal));
     case runner::ReportFormat::Pretty: break;
   }
   return std::make_unique<PrettySink>(std::move(terminal), console);
@@ -42,8 +43,8 @@ std::unique_ptr<ReportSink> make_listing_sink(const runner::RunSettings& setting
   terminal = or_plain_stdout(std::move(terminal));
   switch (settings.format) {
     case runner::ReportFormat::Terse: return std::make_unique<TerseSink>(std::move(terminal), ConsoleOptions{});
-    // SINK FACTORY: the JSON sink takes its listing branch here once it exists.
-    case runner::ReportFormat::Json:
+    case runner::ReportFormat::Json: return std::make_unique<JsonSink>(std::move(terminal));
+    // JUnit has no listing form; its listing is the plain console one.
     case runner::ReportFormat::Junit:
     case runner::ReportFormat::Pretty: break;
   }
