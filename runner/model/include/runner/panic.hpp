@@ -2,7 +2,10 @@
 // The one way to raise a panic: a failed check, a malformed environment value, a broken
 // invariant. The installed hook writes the report; then the Panic exception unwinds to
 // whoever runs the code (the runner catches it per test).
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -26,7 +29,53 @@ struct Panic {
   PanicLocation location;
 };
 
+// Raises a panic: counts it for this thread, runs the panic hook, then throws Panic. A panic
+// that cannot unwind (raised while an exception is already in flight) or that is raised
+// while this thread writes a panic report aborts the process instead of throwing.
 [[noreturn]] void panic(std::string message,
                         PanicLocation location = PanicLocation::from(std::source_location::current()));
+
+// What a panic hook is told; the texts live only for the duration of the call.
+struct PanicInfo {
+  std::string_view message;
+  PanicLocation location;
+  bool can_unwind = true;
+};
+
+using PanicHook = std::function<void(const PanicInfo&)>;
+
+// Installs hook for every thread's panics, replacing the one in place.
+void set_panic_hook(PanicHook hook);
+
+// Removes the installed hook and returns it (the standard hook when none was installed);
+// the standard hook is in place afterwards.
+PanicHook take_panic_hook();
+
+// The standard hook: writes the panic report of the calling thread into its capture buffer
+// when its output is routed, else to standard error, under the process-wide report lock.
+void write_panic_report(const PanicInfo& info);
+
+// Tells the panic machinery that the calling thread caught a Panic; the thread's panic
+// count goes back down.
+void panic_caught();
+
+// How many panics of the calling thread are in progress.
+std::size_t thread_panic_count();
+
+enum class BacktraceStyle : std::uint8_t { Off, Short, Full };
+
+// The style a TESTRUN_BACKTRACE value selects: unset or "0" off, "full" full, anything else
+// (the empty value included) short.
+BacktraceStyle parse_backtrace_style(std::optional<std::string_view> value);
+
+// The process-wide style, read from TESTRUN_BACKTRACE on first use and kept.
+BacktraceStyle process_backtrace_style();
+
+// The name panic reports give the calling thread: its own name, "main" on the main
+// thread, "<unnamed>" otherwise.
+std::string current_thread_display_name();
+
+// Runs body; the frames below this call are left out of short backtraces.
+void call_with_short_backtrace(const std::function<void()>& body);
 
 }  // namespace runner

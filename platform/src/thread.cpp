@@ -1,0 +1,264 @@
+#include "platform/thread.hpp"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// What the signal handler may read: plain data only, so reading it is async-signal-safe.
+struct GuardInfo {
+  std::uintptr_t low = 0;
+  std::uintptr_t high = 0;  // exclusive; low == high means unknown
+};
+constexpr std::size_t kSignalNameCapacity = 256;
+
+thread_local std::string t_name;
+thread_local bool t_named = false;
+thread_local char t_signal_name[kSignalNameCapacity];
+thread_local std::size_t t_signal_name_len = 0;
+thread_local GuardInfo t_guard;
+thread_local void* t_altstack = nullptr;
+thread_local std::size_t t_altstack_size = 0;
+
+std::once_flag g_handler_once;
+struct sigaction g_previous_segv {};
+struct sigaction g_previous_bus {};
+
+std::size_t page_size() {
+  const long size = sysconf(_SC_PAGESIZE);
+  return size > 0 ? static_cast<std::size_t>(size) : 4096;
+}
+
+std::size_t append_text(char* out, std::size_t at, std::size_t cap, const char* text, std::size_t len) {
+  for (std::size_t i = 0; i < len && at < cap; ++i) out[at++] = text[i];
+  return at;
+}
+
+std::size_t append_decimal(char* out, std::size_t at, std::size_t cap, std::uint64_t value) {
+  char digits[24];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0 && at < cap) out[at++] = digits[--n];
+  return at;
+}
+
+void restore_and_return(int signal, siginfo_t* info, void* context, const struct sigaction& previous) {
+  // Not ours: hand the fault to whoever handled it before, or let it take its default
+  // effect when the faulting instruction runs again.
+  if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+    previous.sa_sigaction(signal, info, context);
+    return;
+  }
+  if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler != nullptr) {
+    previous.sa_handler(signal);
+    return;
+  }
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+}
+
+void on_fault(int signal, siginfo_t* info, void* context) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  const GuardInfo guard = t_guard;
+  if (guard.low < guard.high && address >= guard.low && address < guard.high) {
+    char message[kSignalNameCapacity + 96];
+    const std::size_t cap = sizeof message;
+    std::size_t at = append_text(message, 0, cap, "\nthread '", 9);
+    if (t_signal_name_len > 0) {
+      at = append_text(message, at, cap, t_signal_name, t_signal_name_len);
+    } else if (is_main_thread()) {
+      at = append_text(message, at, cap, "main", 4);
+    } else {
+      at = append_text(message, at, cap, "<unknown>", 9);
+    }
+    at = append_text(message, at, cap, "' (", 3);
+    at = append_decimal(message, at, cap, static_cast<std::uint64_t>(syscall(SYS_gettid)));
+    at = append_text(message, at, cap, ") has overflowed its stack\n", 27);
+    std::size_t written = 0;
+    while (written < at) {
+      const ssize_t n = ::write(STDERR_FILENO, message + written, at - written);
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+    std::abort();
+  }
+  restore_and_return(signal, info, context, signal == SIGBUS ? g_previous_bus : g_previous_segv);
+}
+
+// The calling thread's guard range: faults just below the lowest usable stack address.
+// glibc has placed the guard both inside and below the reported stack over the years, so
+// a window on both sides of the base counts.
+void record_guard() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* stack_address = nullptr;
+  std::size_t stack_size = 0;
+  std::size_t guard_size = 0;
+  pthread_attr_getstack(&attr, &stack_address, &stack_size);
+  pthread_attr_getguardsize(&attr, &guard_size);
+  pthread_attr_destroy(&attr);
+  const std::size_t page = page_size();
+  const std::size_t guard = std::max(guard_size, page);
+  const auto base = reinterpret_cast<std::uintptr_t>(stack_address);
+  // The main thread's stack grows on demand up to its limit; the kernel keeps a gap below.
+  const std::size_t below = is_main_thread() ? 256 * page : guard + 16 * page;
+  t_guard.low = base > below ? base - below : 0;
+  t_guard.high = base + guard;
+}
+
+void install_altstack() {
+  if (t_altstack != nullptr) return;
+  const std::size_t page = page_size();
+  std::size_t size = static_cast<std::size_t>(std::max<long>(sysconf(_SC_SIGSTKSZ), SIGSTKSZ));
+  size = std::max<std::size_t>(size, 64 * 1024);
+  size = (size + page - 1) / page * page;
+  // One extra page below acts as the alternate stack's own guard.
+  void* mapping = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (mapping == MAP_FAILED) return;
+  mprotect(mapping, page, PROT_NONE);
+  stack_t stack{};
+  stack.ss_sp = static_cast<char*>(mapping) + page;
+  stack.ss_size = size;
+  stack.ss_flags = 0;
+  if (sigaltstack(&stack, nullptr) != 0) {
+    munmap(mapping, size + page);
+    return;
+  }
+  t_altstack = mapping;
+  t_altstack_size = size + page;
+}
+
+void remove_altstack() {
+  if (t_altstack == nullptr) return;
+  stack_t disable{};
+  disable.ss_flags = SS_DISABLE;
+  sigaltstack(&disable, nullptr);
+  munmap(t_altstack, t_altstack_size);
+  t_altstack = nullptr;
+  t_altstack_size = 0;
+}
+
+void install_handler_once() {
+  std::call_once(g_handler_once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = on_fault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, &g_previous_segv);
+    sigaction(SIGBUS, &action, &g_previous_bus);
+  });
+}
+
+struct StartData {
+  std::string name;
+  std::function<void()> body;
+};
+
+void* thread_start(void* raw) {
+  std::unique_ptr<StartData> data(static_cast<StartData*>(raw));
+  set_current_thread_name(data->name);
+  install_altstack();
+  record_guard();
+  data->body();
+  remove_altstack();
+  return nullptr;
+}
+
+}  // namespace
+
+Thread::Thread(Thread&& other) noexcept
+    : handle_(other.handle_), joinable_(std::exchange(other.joinable_, false)) {}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+  if (this != &other) {
+    if (joinable_) pthread_detach(handle_);
+    handle_ = other.handle_;
+    joinable_ = std::exchange(other.joinable_, false);
+  }
+  return *this;
+}
+
+Thread::~Thread() {
+  if (joinable_) pthread_detach(handle_);
+}
+
+void Thread::join() {
+  if (!joinable_) return;
+  pthread_join(handle_, nullptr);
+  joinable_ = false;
+}
+
+Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t stack_size,
+                                               std::function<void()> body) {
+  install_handler_once();
+  const std::size_t page = page_size();
+  const auto minimum = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+  std::size_t size = std::max(stack_size, minimum);
+  if (size > SIZE_MAX - page) size = SIZE_MAX - page;
+  size = (size + page - 1) / page * page;
+
+  pthread_attr_t attr;
+  if (const int rc = pthread_attr_init(&attr); rc != 0) {
+    return Unexpected<std::error_code>(std::error_code(rc, std::system_category()));
+  }
+  if (const int rc = pthread_attr_setstacksize(&attr, size); rc != 0) {
+    pthread_attr_destroy(&attr);
+    return Unexpected<std::error_code>(std::error_code(rc, std::system_category()));
+  }
+  auto* data = new StartData{std::move(name), std::move(body)};
+  Thread thread;
+  const int rc = pthread_create(&thread.handle_, &attr, thread_start, data);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete data;
+    return Unexpected<std::error_code>(std::error_code(rc, std::system_category()));
+  }
+  thread.joinable_ = true;
+  return thread;
+}
+
+std::optional<std::string_view> current_thread_name() {
+  if (!t_named) return std::nullopt;
+  return std::string_view(t_name);
+}
+
+void set_current_thread_name(std::string_view name) {
+  t_name.assign(name);
+  t_named = true;
+  t_signal_name_len = std::min(name.size(), kSignalNameCapacity);
+  std::memcpy(t_signal_name, name.data(), t_signal_name_len);
+  // The kernel keeps 15 bytes; cut on a character boundary so tools show valid UTF-8.
+  std::size_t cut = std::min<std::size_t>(name.size(), 15);
+  while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  const std::string kernel_name(name.substr(0, cut));
+  pthread_setname_np(pthread_self(), kernel_name.c_str());
+}
+
+bool is_main_thread() { return syscall(SYS_gettid) == getpid(); }
+
+void install_stack_overflow_handler() {
+  install_handler_once();
+  install_altstack();
+  record_guard();
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// Per-thread output capture. std::cout, std::cerr and std::clog are switched once per
+// process to a dispatching buffer: a thread whose output is routed appends to its own
+// capture buffer, every other thread writes through to the real stream. The panic report
+// writer uses the same routing.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace runner {
+
+// The bytes one test printed; shared between its worker thread and whoever copies it out.
+class CaptureBuffer {
+public:
+  void append(std::string_view bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bytes_.append(bytes);
+  }
+  // A copy of everything appended so far.
+  std::string contents() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+  }
+
+private:
+  mutable std::mutex mutex_;
+  std::string bytes_;
+};
+
+// Switches std::cout, std::cerr and std::clog to the dispatching buffers. Idempotent and
+// thread-safe; call it before threads that print are started.
+void install_capture_streams();
+
+// Routes the calling thread's printed output into buffer (nullptr: to the console again).
+// Returns the routing that was in place.
+std::shared_ptr<CaptureBuffer> set_output_capture(std::shared_ptr<CaptureBuffer> buffer);
+
+// The calling thread's capture buffer, or nullptr when its output is not routed.
+CaptureBuffer* current_output_capture();
+
+// Stops all console output through the standard streams for the rest of the process, so
+// nothing can come between what the caller writes next and the end of the process.
+void lock_console_forever();
+
+}  // namespace runner
