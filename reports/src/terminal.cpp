@@ -2,8 +2,19 @@
 
 #include <unistd.h>
 
+#include "reports/capability_terminal.hpp"
+#include "reports/console_attribute_terminal.hpp"
+#include "reports/terminfo.hpp"
+
 namespace reports {
 
-std::unique_ptr<Terminal> open_stdout_terminal() { return std::make_unique<PlainTerminal>(STDOUT_FILENO); }
+std::unique_ptr<Terminal> open_terminal(int fd) {
+  if (auto description = obtain_terminal_description()) {
+    return std::make_unique<CapabilityTerminal>(fd, std::move(*description));
+  }
+  return std::make_unique<ConsoleAttributeTerminal>(fd);
+}
+
+std::unique_ptr<Terminal> open_stdout_terminal() { return open_terminal(STDOUT_FILENO); }
 
 }  // namespace reports

@@ -46,8 +46,12 @@ private:
   int fd_;
 };
 
-// The terminal object for standard output. Provisional: the terminfo-backed terminals
-// replace this.
+// The terminal object for a descriptor: a CapabilityTerminal when a description of the
+// terminal can be obtained (TERM, TERMINFO, TERMINFO_DIRS, MSYSCON), otherwise a
+// ConsoleAttributeTerminal. Never null.
+std::unique_ptr<Terminal> open_terminal(int fd);
+
+// open_terminal for standard output.
 std::unique_ptr<Terminal> open_stdout_terminal();
 
 }  // namespace reports
