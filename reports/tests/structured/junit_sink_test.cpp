@@ -1,0 +1,353 @@
+#include "reports/junit_sink.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../support/recording_terminal.hpp"
+#include "consumer.hpp"
+#include "fixtures.hpp"
+#include "reports/xml_writer.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using reports::JunitSink;
+using reports::testing::bench;
+using reports::testing::completed;
+using reports::testing::make_test;
+using reports::testing::Recording;
+using reports::testing::recording_terminal;
+using runner::TestCategory;
+
+constexpr const char* kDeclaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+constexpr const char* kTail = "<system-out/><system-err/></testsuite></testsuites>\n";
+
+std::string suite_open(std::uint64_t failed, std::uint64_t total, std::uint64_t ignored) {
+  return "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
+         std::to_string(failed) + "\" tests=\"" + std::to_string(total) + "\" skipped=\"" + std::to_string(ignored) +
+         "\" >";
+}
+
+// Runs the sink over the results with a tally that counts them, and returns the document.
+std::string document(const std::vector<runner::CompletedTest>& results, bool show_output = false) {
+  Recording rec;
+  JunitSink sink(recording_terminal(rec));
+  runner::RunTally tally;
+  tally.show_output = show_output;
+  tally.total = results.size();
+  EXPECT_FALSE(sink.begin_run(results.size(), std::nullopt));
+  for (const auto& r : results) {
+    EXPECT_FALSE(sink.report_start(r.test));
+    EXPECT_FALSE(sink.report_result(r, tally));
+    std::visit(
+        [&](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, runner::Passed>) ++tally.passed;
+          if constexpr (std::is_same_v<V, runner::Ignored>) ++tally.ignored;
+          if constexpr (std::is_same_v<V, runner::Measured>) ++tally.measured;
+          if constexpr (std::is_same_v<V, runner::Failed> || std::is_same_v<V, runner::FailedWithMessage> ||
+                        std::is_same_v<V, runner::TimedOut>) {
+            ++tally.failed;
+          }
+        },
+        r.verdict);
+  }
+  const auto ok = sink.end_run(tally);
+  EXPECT_TRUE(ok.has_value());
+  if (ok) {
+    EXPECT_EQ(*ok, tally.failed == 0);
+  }
+  return rec.text;
+}
+
+// The test elements of a one-result document, without declaration, suite and tail.
+std::string element_of(const runner::CompletedTest& result, bool show_output = false) {
+  const std::string doc = document({result}, show_output);
+  const std::size_t start = doc.find("\" >") + 3;
+  const std::size_t end = doc.rfind(kTail);
+  if (start == std::string::npos + 3 || end == std::string::npos) return "malformed: " + doc;
+  return doc.substr(start, end - start);
+}
+
+TEST(JunitSink, ARunWithNoTestsIsOneLine) {
+  EXPECT_EQ(document({}), std::string(kDeclaration) +
+                              "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" "
+                              "failures=\"0\" tests=\"0\" skipped=\"0\" ><system-out/><system-err/></testsuite>"
+                              "</testsuites>\n");
+}
+
+TEST(JunitSink, EachVerdictHasItsElement) {
+  const runner::TestCase t = make_test("projection_works");
+  struct ElementCase {
+    const char* what;
+    runner::CompletedTest result;
+    bool show_output;
+    std::string element;
+  };
+  const std::string open = R"(<testcase classname="integration" name="projection_works" )";
+  const std::vector<ElementCase> cases = {
+      {"passed, no time", completed(t, runner::Passed{}), false, open + R"(time="0"/>)"},
+      {"passed with output, show-output off", completed(t, runner::Passed{}, "hi", 250ms), false,
+       open + R"(time="0.25"/>)"},
+      {"passed with output, show-output on", completed(t, runner::Passed{}, "hi\n", 2s), true,
+       open + R"(time="2"><system-out><![CDATA[hi]]>&#xA;<![CDATA[]]></system-out></testcase>)"},
+      {"passed with empty output, show-output on", completed(t, runner::Passed{}), true, open + R"(time="0"/>)"},
+      {"failed without output", completed(t, runner::Failed{}), false,
+       open + R"(time="0"><failure type="assert"/></testcase>)"},
+      {"failed with output", completed(t, runner::Failed{}, "boom", 1500us), false,
+       open + R"(time="0.0015"><failure type="assert"/><system-out><![CDATA[boom]]></system-out></testcase>)"},
+      {"failed with message and output", completed(t, runner::FailedWithMessage{"did not panic"}, "x\nnote: y"), false,
+       open + R"(time="0"><failure message="did not panic" type="assert"/>)"
+              R"(<system-out><![CDATA[x]]>&#xA;<![CDATA[note: y]]></system-out></testcase>)"},
+      {"failed with message, no output", completed(t, runner::FailedWithMessage{"m"}), false,
+       open + R"(time="0"><failure message="m" type="assert"/></testcase>)"},
+      {"timed out: output never written", completed(t, runner::TimedOut{}, "printed", 100ms), true,
+       open + R"(time="0.1"><failure type="timeout"/></testcase>)"},
+      {"ignored: no element", completed(t, runner::Ignored{}), false, ""},
+      {"benchmark: sum as time", completed(make_test("b::fast", TestCategory::Unit),
+                                           runner::Measured{bench(1, 0, 2, 1234.5, 0)}),
+       false, R"(<testcase classname="benchmark::b" name="fast" time="1234.5" />)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(element_of(c.result, c.show_output), c.element) << c.what;
+  }
+}
+
+TEST(JunitSink, SuiteCountsFailuresTotalAndSkippedAndKeepsCompletionOrder) {
+  const std::string doc = document({
+      completed(make_test("b"), runner::Passed{}),
+      completed(make_test("a"), runner::Ignored{}),
+      completed(make_test("c"), runner::TimedOut{}),
+      completed(make_test("d"), runner::Failed{}),
+  });
+  EXPECT_EQ(doc, std::string(kDeclaration) + suite_open(2, 4, 1) +
+                     R"(<testcase classname="integration" name="b" time="0"/>)"
+                     R"(<testcase classname="integration" name="c" time="0"><failure type="timeout"/></testcase>)"
+                     R"(<testcase classname="integration" name="d" time="0"><failure type="assert"/></testcase>)" +
+                     kTail);
+}
+
+TEST(JunitSink, ClassNameAndNameFollowTheCategory) {
+  struct NameCase {
+    const char* test_name;
+    TestCategory category;
+    const char* class_name;
+    const char* name;
+  };
+  const NameCase cases[] = {
+      {"tests::parse::empty", TestCategory::Unit, "tests::parse", "empty"},
+      {"smoke", TestCategory::Unit, "root", "smoke"},
+      {"a::b", TestCategory::Unit, "a", "b"},
+      {"a:::b", TestCategory::Unit, "a", ":b"},  // split left to right, as "::" occurrences do not overlap
+      {"a::", TestCategory::Unit, "a", ""},
+      {"tests::parse::empty", TestCategory::Integration, "integration", "tests::parse::empty"},
+      {"src/lib - add (line 5)", TestCategory::Documentation, "src/lib", "add (line 5)"},
+      {"  src/lib\t -  add (line 5) \n", TestCategory::Documentation, "src/lib", "add (line 5)"},
+      {"\xC2\xA0src/lib - add\xE3\x80\x80", TestCategory::Documentation, "src/lib", "add"},  // Unicode white space
+      {"no separator", TestCategory::Documentation, "unknown", "no separator"},
+      {"a - b - c", TestCategory::Documentation, "unknown", "a - b - c"},
+      {"x::y", TestCategory::Unspecified, "unknown", "x::y"},
+  };
+  for (const auto& c : cases) {
+    const auto names = reports::junit_names(make_test(c.test_name, c.category));
+    EXPECT_EQ(names.class_name, c.class_name) << c.test_name;
+    EXPECT_EQ(names.name, c.name) << c.test_name;
+  }
+}
+
+TEST(JunitSink, TimesAreTheShortestPlainDecimal) {
+  struct TimeCase {
+    runner::Duration time;
+    const char* text;
+  };
+  const TimeCase cases[] = {{1s, "1"}, {250ms, "0.25"}, {1500us, "0.0015"}, {2s, "2"}, {100ms, "0.1"}, {0ns, "0"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(element_of(completed(make_test("t"), runner::Passed{}, {}, c.time)),
+              std::string(R"(<testcase classname="integration" name="t" time=")") + c.text + "\"/>")
+        << c.text;
+  }
+}
+
+TEST(XmlWriter, AttributeValuesEscapeWhatADoubleQuotedValueCannotHold) {
+  struct AttrCase {
+    std::string in;
+    std::string out;
+  };
+  const AttrCase cases[] = {
+      {"a & b < c > d", "a &amp; b &lt; c > d"},
+      {"say \"hi\"\nagain", "say &quot;hi&quot;&#xA;again"},
+      {"it's\ttabbed\r", "it's\ttabbed\r"},
+      {"esc\x1b[0m nul", "esc\xEF\xBF\xBD[0m nul"},  // no XML 1.0 document can hold these
+      {"bad \xFF", "bad \xEF\xBF\xBD"},
+      {"\xEF\xBF\xBF\xEF\xBF\xBE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    reports::append_xml_attribute(out, c.in);
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
+TEST(JunitSink, AFailureMessageWithLineBreakAndQuoteStaysOnOneLine) {
+  const std::string element =
+      element_of(completed(make_test("t"), runner::FailedWithMessage{"expected \"a\"\ngot <b> & c"}));
+  EXPECT_EQ(element, R"(<testcase classname="integration" name="t" time="0">)"
+                     R"(<failure message="expected &quot;a&quot;&#xA;got &lt;b> &amp; c" type="assert"/></testcase>)");
+}
+
+TEST(XmlWriter, CapturedOutputBecomesCdataInTheStatedOrder) {
+  struct CdataCase {
+    std::string in;
+    std::string out;
+  };
+  const CdataCase cases[] = {
+      {"line1\nline2\n", "<![CDATA[line1]]>&#xA;<![CDATA[line2]]>&#xA;<![CDATA[]]>"},
+      {"a\n\nb", "<![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>"},
+      {"x]]>y", "<![CDATA[x]]]]><![CDATA[>y]]>"},
+      {"<?xml?>", "<![CDATA[<]]><![CDATA[?xml?>]]>"},
+      {"", "<![CDATA[]]>"},
+      {"\n", "<![CDATA[]]>&#xA;<![CDATA[]]>"},
+      {"crlf\r\n", "<![CDATA[crlf\r]]>&#xA;<![CDATA[]]>"},
+      {"]]>\n", "<![CDATA[]]]]><![CDATA[>]]>&#xA;<![CDATA[]]>"},
+      {"<![CDATA[]]>", "<![CDATA[<![CDATA[]]]]><![CDATA[>]]>"},  // literal text is never dropped
+      {"a\x1b" "b\xFF", "<![CDATA[a\xEF\xBF\xBD" "b\xEF\xBF\xBD]]>"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    reports::append_cdata(out, c.in);
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
+TEST(JunitSink, DiscoveryIsNotSupported) {
+  Recording rec;
+  JunitSink sink(recording_terminal(rec));
+  const runner::TestCase t = make_test("t");
+  const platform::IoStatus statuses[] = {sink.begin_discovery(), sink.report_discovered(t, "test"),
+                                         sink.end_discovery({1, 0, 0})};
+  for (const auto& status : statuses) {
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->message, "not yet implemented!");
+  }
+  EXPECT_EQ(rec.calls, 0u);
+}
+
+TEST(JunitSink, NothingButTheDeclarationIsWrittenBeforeTheRunEnds) {
+  Recording rec;
+  JunitSink sink(recording_terminal(rec));
+  const runner::TestCase t = make_test("t");
+  ASSERT_FALSE(sink.begin_run(2, 5));
+  ASSERT_FALSE(sink.report_start(t));
+  ASSERT_FALSE(sink.report_timeout(t));
+  ASSERT_FALSE(sink.report_result(completed(t, runner::Failed{}, "out"), {}));
+  EXPECT_EQ(rec.text, kDeclaration);
+  EXPECT_FALSE(rec.unflushed);
+}
+
+TEST(JunitSink, EndRunConsumesTheStoredResults) {
+  Recording rec;
+  JunitSink sink(recording_terminal(rec));
+  ASSERT_FALSE(sink.report_result(completed(make_test("t"), runner::Passed{}), {}));
+  ASSERT_TRUE(sink.end_run({}).has_value());
+  rec.text.clear();
+  ASSERT_TRUE(sink.end_run({}).has_value());
+  EXPECT_EQ(rec.text, suite_open(0, 0, 0) + kTail);
+}
+
+TEST(JunitSink, MergedTimesReportElement) {
+  Recording rec;
+  JunitSink sink(recording_terminal(rec));
+  ASSERT_FALSE(sink.report_merged_times(2.5, 0.0015));
+  EXPECT_EQ(rec.text, "<report total_time=\"2.5\" compilation_time=\"0.0015\"></report>\n");
+}
+
+TEST(JunitSink, AWriteErrorIsReturnedAndTheFailedCountIsNotAnswered) {
+  Recording rec;
+  rec.fail_from = 0;
+  JunitSink sink(recording_terminal(rec));
+  ASSERT_TRUE(sink.begin_run(0, std::nullopt).has_value());
+  runner::RunTally tally;
+  const auto end = sink.end_run(tally);
+  ASSERT_FALSE(end.has_value());
+  EXPECT_EQ(end.error().code.value(), EPIPE);
+}
+
+// xmllint ends what --xpath prints with a line feed of its own.
+std::string without_final_line_feed(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// What xmllint gives back as the text of the named test's system-out element.
+std::string parsed_system_out(const std::string& doc, const std::string& test_name) {
+  const auto run = reports::testing::run_consumer(
+      "xmllint --xpath " +
+          reports::testing::shell_quote("string(//testcase[@name='" + test_name + "']/system-out)") + " -",
+      doc);
+  EXPECT_EQ(run.status, 0) << run.out;
+  return without_final_line_feed(run.out);
+}
+
+// Everything a test might print: markup, CDATA terminators, processing-instruction
+// openers, line breaks (leading, doubled, trailing), quotes, multi-byte text.
+const std::string kTricky =
+    "\nfirst <b>&amp;</b> ]]> <?pi?> <![CDATA[x]]>\n\n\"q\" 'a' caf\xC3\xA9 \xF0\x9F\x98\x80\n]]";
+// Control characters and invalid UTF-8: XML 1.0 cannot hold them, so they read back as U+FFFD.
+const std::string kRaw = std::string("esc \x1b[1m nul ", 13) + std::string(1, '\0') + " bad \xFF\xFE end\n";
+const std::string kRawRead = "esc \xEF\xBF\xBD[1m nul \xEF\xBF\xBD bad \xEF\xBF\xBD\xEF\xBF\xBD end\n";
+
+// A document with every kind of element and hard content.
+std::string full_document() {
+  return document(
+      {
+          completed(make_test("passes"), runner::Passed{}, kTricky, 12345678901ns),
+          completed(make_test("fails"), runner::Failed{}, kTricky),
+          completed(make_test("says why"), runner::FailedWithMessage{"line\n\"two\" & <three>"}, kRaw),
+          completed(make_test("slow"), runner::TimedOut{}, kTricky, 3s),
+          completed(make_test("skipped"), runner::Ignored{}),
+          completed(make_test("m::bench", TestCategory::Unit), runner::Measured{bench(5, 1, 9, 1e12, 3)}),
+          completed(make_test("src/lib - add (line 5)", TestCategory::Documentation), runner::Passed{}),
+      },
+      /*show_output=*/true);
+}
+
+TEST(JunitSink, XmllintParsesTheDocumentAndReadsTheCapturedOutputBack) {
+  ASSERT_TRUE(reports::testing::have_program("xmllint")) << "xmllint is not installed (package libxml2-utils)";
+  const std::string doc = full_document();
+  // One line, ended by its only line feed.
+  ASSERT_EQ(doc.find('\n'), doc.size() - 1);
+
+  const auto parse = reports::testing::run_consumer("xmllint --noout -", doc);
+  ASSERT_EQ(parse.status, 0) << parse.out << "\n" << doc;
+
+  // Carriage returns are left out on purpose: XML parsers turn them into line feeds.
+  EXPECT_EQ(parsed_system_out(doc, "passes"), kTricky);
+  EXPECT_EQ(parsed_system_out(doc, "fails"), kTricky);
+  EXPECT_EQ(parsed_system_out(doc, "says why"), kRawRead);
+  EXPECT_EQ(parsed_system_out(doc, "slow"), "");
+  const auto message = reports::testing::run_consumer(
+      "xmllint --xpath 'string(//testcase[@name=\"says why\"]/failure/@message)' -", doc);
+  EXPECT_EQ(without_final_line_feed(message.out), "line\n\"two\" & <three>");
+  const auto count = reports::testing::run_consumer("xmllint --xpath 'count(//testcase)' -", doc);
+  EXPECT_EQ(without_final_line_feed(count.out), "6");
+}
+
+TEST(JunitSink, TheDocumentIsValidAgainstTheJunitSchema) {
+  ASSERT_TRUE(reports::testing::have_program("xmllint")) << "xmllint is not installed (package libxml2-utils)";
+  const std::filesystem::path schema = PROJECT_SOURCE_DIR "/../shared/schemas/junit-10.xsd";
+  if (!std::filesystem::exists(schema)) {
+    GTEST_SKIP() << "JUnit schema not found at " << schema.string()
+                 << ": the documents were NOT validated against it";
+  }
+  for (const std::string& doc : {full_document(), document({})}) {
+    const auto valid = reports::testing::run_consumer(
+        "xmllint --noout --schema " + reports::testing::shell_quote(schema.string()) + " -", doc);
+    EXPECT_EQ(valid.status, 0) << valid.out << "\n" << doc;
+  }
+}
+
+}  // namespace
