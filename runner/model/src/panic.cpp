@@ -96,7 +96,9 @@ void write_frames(const ReportOutput& out, BacktraceStyle style) {
   out.write(text);
 }
 
-void run_hook(const PanicInfo& info) {
+}  // namespace
+
+void run_panic_hook(const PanicInfo& info) {
   std::shared_ptr<const PanicHook> hook;
   {
     std::lock_guard<std::mutex> lock(state().hook_mutex);
@@ -108,8 +110,6 @@ void run_hook(const PanicInfo& info) {
     write_panic_report(info);
   }
 }
-
-}  // namespace
 
 std::string current_thread_display_name() {
   if (auto name = platform::current_thread_name()) return std::string(*name);
@@ -218,7 +218,7 @@ void panic(std::string message, PanicLocation location) {
   const bool can_unwind = std::uncaught_exceptions() == 0;
   const PanicInfo info{message, location, can_unwind};
   t_in_report_writer = true;
-  run_hook(info);
+  run_panic_hook(info);
   t_in_report_writer = false;
   if (!can_unwind) {
     write_stderr("thread caused non-unwinding panic. aborting.\n");

@@ -51,6 +51,10 @@ void set_panic_hook(PanicHook hook);
 // the standard hook is in place afterwards.
 PanicHook take_panic_hook();
 
+// Runs the installed hook (or the standard one) for a panic-like event that is not raised
+// through panic(), without counting it or unwinding.
+void run_panic_hook(const PanicInfo& info);
+
 // The standard hook: writes the panic report of the calling thread into its capture buffer
 // when its output is routed, else to standard error, under the process-wide report lock.
 void write_panic_report(const PanicInfo& info);
