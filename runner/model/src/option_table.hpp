@@ -10,7 +10,7 @@ namespace runner::options {
 
 enum class Arity : std::uint8_t { Flag, Value, RepeatedValue };
 
-struct OptionSpec {
+struct OptionDef {
   std::string_view long_name;    // empty for a short-only option
   std::string_view short_name;   // one letter, or empty
   Arity arity = Arity::Flag;
@@ -52,7 +52,7 @@ enum Id : std::size_t {
   Count,
 };
 
-inline constexpr std::array<OptionSpec, Count> TABLE{{
+inline constexpr std::array<OptionDef, Count> TABLE{{
     {"include-ignored", "", Arity::Flag, "", "Run ignored and not ignored tests"},
     {"ignored", "", Arity::Flag, "", "Run only ignored tests"},
     {"force-run-in-process", "", Arity::Flag, "", "Forces tests to run in-process when panic=abort"},
