@@ -249,21 +249,11 @@ const std::array<const runner::TestCase*, 5> REGISTERED_TESTS{
 }  // namespace
 
 // ---- Entry ----------------------------------------------------------------------------------
-// Provisional: runs the cases one after another until the runner's entry takes over.
 // The suite's own tests compile this file without it.
 #ifndef DASHBOARD_PROJECTION_TESTS_NO_MAIN
+#include "runner/entry.hpp"
+
 int main() {
-    int status = 0;
-    for (const runner::TestCase* test : REGISTERED_TESTS) {
-        bool passed = false;
-        try {
-            passed = !std::get<runner::PlainTest>(test->body).run().has_value();
-        } catch (const runner::Panic&) {
-            runner::panic_caught();
-        }
-        std::printf("test %s ... %s\n", test->name.c_str(), passed ? "ok" : "FAILED");
-        if (!passed) status = 101;
-    }
-    return status;
+    runner::run_static_tests(REGISTERED_TESTS);
 }
 #endif

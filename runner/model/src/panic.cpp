@@ -137,10 +137,14 @@ void write_panic_report(const PanicInfo& info) {
   const std::uint64_t id = platform::current_thread_id();
   const ReportOutput out(current_output_capture());
 
+  const std::string id_text = decimal(id);
+  const std::string line_text = decimal(info.location.line);
+  const std::string column_text = decimal(info.location.column);
+
   std::lock_guard<std::mutex> lock(state().report_mutex);
-  const std::string_view pieces[] = {"\nthread '", name, "' (", decimal(id), ") panicked at ",
-                                     info.location.file, ":", decimal(info.location.line), ":",
-                                     decimal(info.location.column), ":\n", info.message, "\n"};
+  const std::string_view pieces[] = {"\nthread '", name, "' (", id_text, ") panicked at ",
+                                     info.location.file, ":", line_text, ":",
+                                     column_text, ":\n", info.message, "\n"};
   // Assembled first so that one write carries header and message when they fit.
   char buffer[512];
   std::size_t used = 0;
