@@ -1,0 +1,293 @@
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "platform/system.hpp"
+#include "reports/capability_terminal.hpp"
+#include "reports/console_attribute_terminal.hpp"
+#include "reports/terminal.hpp"
+#include "runner/settings.hpp"
+#include "terminal_test_support.hpp"
+
+namespace {
+
+using reports::CapabilityTerminal;
+using reports::ConsoleAttributeTerminal;
+using reports::TerminalDescription;
+using terminal_test::EnvGuard;
+using terminal_test::Pipe;
+
+TerminalDescription description(std::optional<std::uint32_t> colors,
+                                std::map<std::string, std::string, std::less<>> strings) {
+  TerminalDescription d;
+  d.names = {"test"};
+  if (colors) d.numbers.emplace("colors", *colors);
+  d.strings = std::move(strings);
+  return d;
+}
+
+const std::string SETAF = "\x1b[3%p1%dm";
+const std::string SETAF_256 = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+
+// ---- CapabilityTerminal -----------------------------------------------------------------
+
+TEST(CapabilityTerminal, ColourCountNeedsSetafAndSetab) {
+  struct Case {
+    std::optional<std::uint32_t> colors;
+    bool setaf, setab;
+    std::uint32_t count;
+  };
+  for (const Case& c : {Case{8, true, true, 8}, Case{256, true, true, 256}, Case{8, true, false, 0},
+                        Case{8, false, true, 0}, Case{std::nullopt, true, true, 0}}) {
+    std::map<std::string, std::string, std::less<>> strings;
+    if (c.setaf) strings["setaf"] = SETAF;
+    if (c.setab) strings["setab"] = "\x1b[4%p1%dm";
+    EXPECT_EQ(CapabilityTerminal(-1, description(c.colors, strings)).colour_count(), c.count)
+        << c.setaf << c.setab << c.colors.value_or(0);
+  }
+}
+
+TEST(CapabilityTerminal, SetForeground) {
+  struct Case {
+    std::uint32_t colors;
+    std::string setaf;
+    std::uint32_t colour;
+    bool done;
+    std::string written;
+  };
+  const Case cases[] = {
+      {8, SETAF, 2, true, "\x1b[32m"},          {8, SETAF, 10, true, "\x1b[32m"},  // bright dims
+      {16, SETAF_256, 10, true, "\x1b[92m"},    {16, SETAF_256, 2, true, "\x1b[32m"},
+      {256, SETAF_256, 200, true, "\x1b[38;5;200m"}, {8, SETAF, 16, false, ""},  // no dimming above 15
+      {8, SETAF, 8, true, "\x1b[30m"},          {0, SETAF, 1, false, ""},
+  };
+  for (const Case& c : cases) {
+    Pipe pipe;
+    CapabilityTerminal terminal(pipe.write_fd(),
+                                description(c.colors, {{"setaf", c.setaf}, {"setab", "x"}, {"sgr0", "\x1b[0m"}}));
+    const auto result = terminal.set_foreground(c.colour);
+    ASSERT_TRUE(result.has_value()) << result.error().describe();
+    EXPECT_EQ(*result, c.done) << c.colors << "/" << c.colour;
+    EXPECT_EQ(pipe.drain(), c.written) << c.colors << "/" << c.colour;
+  }
+}
+
+TEST(CapabilityTerminal, WithoutSetabNothingIsColouredButResetStillWrites) {
+  Pipe pipe;
+  CapabilityTerminal terminal(pipe.write_fd(), description(8, {{"setaf", SETAF}, {"sgr0", "\x1b[0m"}}));
+  EXPECT_EQ(terminal.set_foreground(reports::GREEN).value(), false);
+  EXPECT_EQ(terminal.reset_colours().value(), true);
+  EXPECT_EQ(pipe.drain(), "\x1b[0m");
+}
+
+TEST(CapabilityTerminal, ResetUsesTheFirstOfSgr0SgrOp) {
+  struct Case {
+    std::map<std::string, std::string, std::less<>> strings;
+    bool done;
+    std::string written;
+  };
+  const Case cases[] = {
+      {{{"sgr0", "A"}, {"sgr", "B"}, {"op", "C"}}, true, "A"},
+      // sgr is expanded with every parameter 0
+      {{{"sgr", "\x1b[0%?%p1%t;7%;%?%p2%t;4%;m"}, {"op", "C"}}, true, "\x1b[0m"},
+      {{{"op", "\x1b[39;49m"}}, true, "\x1b[39;49m"},
+      {{{"setaf", SETAF}}, false, ""},
+  };
+  for (const Case& c : cases) {
+    Pipe pipe;
+    CapabilityTerminal terminal(pipe.write_fd(), description(8, c.strings));
+    EXPECT_EQ(terminal.reset_colours().value(), c.done);
+    EXPECT_EQ(pipe.drain(), c.written);
+  }
+}
+
+TEST(CapabilityTerminal, ExpansionErrorsAreInvalidData) {
+  Pipe pipe;
+  CapabilityTerminal terminal(pipe.write_fd(), description(8, {{"setaf", "%p1%z"}, {"setab", ""}, {"sgr0", "%+"}}));
+  const auto set = terminal.set_foreground(reports::RED);
+  ASSERT_FALSE(set.has_value());
+  EXPECT_EQ(set.error().code, std::errc::illegal_byte_sequence);
+  EXPECT_EQ(set.error().message, "unrecognized format option z");
+  EXPECT_EQ(set.error().describe(), "Custom { kind: InvalidData, error: \"unrecognized format option z\" }");
+  const auto reset = terminal.reset_colours();
+  ASSERT_FALSE(reset.has_value());
+  EXPECT_EQ(reset.error().message, "stack is empty");
+  EXPECT_EQ(pipe.drain(), "");
+}
+
+TEST(CapabilityTerminal, WriteFailuresAreReturned) {
+  CapabilityTerminal terminal(-1, description(8, {{"setaf", SETAF}, {"setab", ""}, {"sgr0", "\x1b[0m"}}));
+  EXPECT_EQ(terminal.write("text").value().code.value(), EBADF);
+  EXPECT_EQ(terminal.set_foreground(reports::GREEN).error().code.value(), EBADF);
+  EXPECT_EQ(terminal.reset_colours().error().code.value(), EBADF);
+}
+
+// ---- ConsoleAttributeTerminal -----------------------------------------------------------
+
+TEST(ConsoleAttributeTerminal, TracksColoursAndWritesNothingIntoAPipe) {
+  Pipe pipe;
+  ConsoleAttributeTerminal terminal(pipe.write_fd());
+  EXPECT_EQ(terminal.default_foreground(), reports::WHITE);
+  EXPECT_EQ(terminal.default_background(), reports::BLACK);
+  EXPECT_EQ(terminal.set_foreground(reports::GREEN).value(), true);
+  EXPECT_EQ(terminal.foreground(), reports::GREEN);
+  EXPECT_FALSE(terminal.write("ok").has_value());
+  EXPECT_EQ(terminal.reset_colours().value(), true);
+  EXPECT_EQ(terminal.foreground(), reports::WHITE);
+  EXPECT_EQ(terminal.background(), reports::BLACK);
+  EXPECT_EQ(pipe.drain(), "ok");
+}
+
+// Reads what arrives on a pty master until the slave side has nothing more.
+std::string drain_master(int master) {
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return out;  // EIO once the slave is closed
+  }
+}
+
+TEST(ConsoleAttributeTerminal, OnATerminalShowsTheColoursAsAnsiEscapes) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  {
+    ConsoleAttributeTerminal terminal(slave);
+    ASSERT_TRUE(terminal.set_foreground(reports::GREEN).has_value());
+    ASSERT_FALSE(terminal.write("ok").has_value());
+    ASSERT_TRUE(terminal.reset_colours().has_value());
+    ASSERT_TRUE(terminal.set_foreground(reports::RED + 8).has_value());
+    ASSERT_TRUE(terminal.reset_colours().has_value());
+  }
+  ::close(slave);
+  EXPECT_EQ(drain_master(master), "\x1b[32mok\x1b[0m\x1b[91m\x1b[0m");
+  ::close(master);
+}
+
+TEST(ConsoleAttributeTerminal, AttributeWord) {
+  const std::uint16_t foreground_bits[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (std::uint32_t colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(reports::console_attribute(colour, reports::BLACK), foreground_bits[colour]) << colour;
+    EXPECT_EQ(reports::console_attribute(reports::BLACK, colour), foreground_bits[colour] << 4) << colour;
+  }
+  EXPECT_EQ(reports::console_attribute(reports::WHITE, reports::BLUE), 0x17);
+}
+
+// ---- Opening the terminal ---------------------------------------------------------------
+
+TEST(OpenTerminal, PicksTheTerminalKindFromTheEnvironment) {
+  const auto nowhere = (terminal_test::scratch_dir("open") / "none").string();
+  const auto db = terminal_test::compile_with_tic(
+      "fxopen|fixture,\n\tcolors#8, setaf=<%p1%d>, setab=[%p1%d], sgr0=<0>,\n");
+  struct Case {
+    const char* what;
+    std::optional<std::string> term, msyscon;
+    bool capability;
+    std::string coloured;  // GREEN "ok", then reset
+  };
+  const Case cases[] = {
+      {"TERM unset", std::nullopt, "mintty.exe", false, "ok"},
+      {"no description", "no-such-terminal", std::nullopt, false, "ok"},
+      {"mintty fallback", "no-such-terminal", "mintty.exe", true, "\x1b[32mok\x1b[0m"},
+      {"fixture", "fxopen", std::nullopt, true, "<2>ok<0>"},
+  };
+  for (const Case& c : cases) {
+    EnvGuard env;
+    env.set("TERMINFO", db.string()).set("TERMINFO_DIRS", nowhere).set("HOME", nowhere);
+    c.term ? env.set("TERM", *c.term) : env.unset("TERM");
+    c.msyscon ? env.set("MSYSCON", *c.msyscon) : env.unset("MSYSCON");
+    Pipe pipe;
+    const auto terminal = reports::open_terminal(pipe.write_fd());
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_EQ(dynamic_cast<CapabilityTerminal*>(terminal.get()) != nullptr, c.capability) << c.what;
+    EXPECT_EQ(dynamic_cast<ConsoleAttributeTerminal*>(terminal.get()) != nullptr, !c.capability) << c.what;
+    ASSERT_TRUE(terminal->set_foreground(reports::GREEN).has_value());
+    ASSERT_FALSE(terminal->write("ok").has_value());
+    ASSERT_TRUE(terminal->reset_colours().has_value());
+    EXPECT_EQ(pipe.drain(), c.coloured) << c.what;
+  }
+}
+
+// ---- The colour decision with standard output on a real pseudo-terminal ----------------
+
+// Runs body in a child whose standard output is the slave of a new pty (or a pipe) and
+// returns what the child wrote.
+std::string run_child(bool on_pty, const std::function<void()>& body) {
+  if (on_pty) {
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      body();
+      ::_exit(0);
+    }
+    EXPECT_GT(pid, 0);
+    std::string out = drain_master(master);
+    ::close(master);
+    ::waitpid(pid, nullptr, 0);
+    return out;
+  }
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    body();
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out = drain_master(fds[0]);
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return out;
+}
+
+// What a console sink does with one coloured word under these settings.
+void write_ok(const runner::RunSettings& settings) {
+  const auto terminal = reports::open_stdout_terminal();
+  const bool colour = runner::color_enabled(settings);
+  if (colour) (void)terminal->set_foreground(reports::GREEN);
+  (void)terminal->write("ok");
+  if (colour) (void)terminal->reset_colours();
+}
+
+TEST(ColourDecision, AutoColoursOnATerminalOnlyWithCapture) {
+  EnvGuard env;
+  env.unset("TERM").unset("MSYSCON");
+  runner::RunSettings captured;
+  runner::RunSettings no_capture;
+  no_capture.no_capture = true;
+  runner::RunSettings always;
+  always.color = runner::ColorChoice::Always;
+
+  EXPECT_EQ(run_child(true, [] { (void)::write(1, platform::stdout_is_terminal() ? "yes" : "no", 3); }), "yes");
+  EXPECT_EQ(run_child(false, [] { (void)::write(1, platform::stdout_is_terminal() ? "yes" : "no", 3); }),
+            std::string("no\0", 3));
+
+  EXPECT_EQ(run_child(true, [&] { write_ok(captured); }), "\x1b[32mok\x1b[0m");
+  EXPECT_EQ(run_child(true, [&] { write_ok(no_capture); }), "ok");
+  EXPECT_EQ(run_child(false, [&] { write_ok(captured); }), "ok");
+  // Forced colour into a pipe without TERM: the console terminal writes no escapes.
+  EXPECT_EQ(run_child(false, [&] { write_ok(always); }), "ok");
+}
+
+TEST(ColourDecision, SystemDescriptionOnAPty) {
+  EnvGuard env;
+  env.set("TERM", "xterm-256color").unset("TERMINFO").unset("TERMINFO_DIRS");
+  runner::RunSettings captured;
+  EXPECT_EQ(run_child(true, [&] { write_ok(captured); }), "\x1b[32mok\x1b(B\x1b[m");
+}
+
+}  // namespace
