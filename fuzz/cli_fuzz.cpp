@@ -2,6 +2,7 @@
 // always come to one of its three outcomes. The first input byte picks which TESTRUN_*
 // switches are set (always to well-formed values, so no environment panic is expected);
 // the rest is the argument list, split at NUL bytes, program name first.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
