@@ -35,7 +35,11 @@ protected:
       return n;
     }
     std::lock_guard<std::mutex> lock(console_mutex());
-    return original_->sputn(s, n);
+    // Flushed at once: the report sinks write to the descriptor directly, and output
+    // that is let through must appear where it was printed, not at exit.
+    const std::streamsize written = original_->sputn(s, n);
+    original_->pubsync();
+    return written;
   }
 
   int sync() override {
