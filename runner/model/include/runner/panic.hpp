@@ -6,20 +6,35 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace runner {
+
+// The caller's position as a default argument. clang 14 over libstdc++ 12 (the fuzz builds)
+// has no std::source_location, and g++ 12 has no __builtin_COLUMN.
+#if defined(__cpp_lib_source_location)
+#define TESTRUN_CALLER_LOCATION (::runner::PanicLocation::from(::std::source_location::current()))
+#else
+#define TESTRUN_CALLER_LOCATION                                                                 \
+  (::runner::PanicLocation{__builtin_FILE(), static_cast<::std::uint32_t>(__builtin_LINE()), \
+                           static_cast<::std::uint32_t>(__builtin_COLUMN())})
+#endif
 
 struct PanicLocation {
   std::string_view file;
   std::uint32_t line = 0;
   std::uint32_t column = 0;
 
-  static PanicLocation from(const std::source_location& where) {
+#if defined(__cpp_lib_source_location)
+  static constexpr PanicLocation from(const std::source_location& where) {
     return {where.file_name(), where.line(), where.column()};
   }
+#endif
 };
 
 // The exception that carries a panic value while it unwinds. Deliberately not derived from
@@ -32,8 +47,7 @@ struct Panic {
 // Raises a panic: counts it for this thread, runs the panic hook, then throws Panic. A panic
 // that cannot unwind (raised while an exception is already in flight) or that is raised
 // while this thread writes a panic report aborts the process instead of throwing.
-[[noreturn]] void panic(std::string message,
-                        PanicLocation location = PanicLocation::from(std::source_location::current()));
+[[noreturn]] void panic(std::string message, PanicLocation location = TESTRUN_CALLER_LOCATION);
 
 // What a panic hook is told; the texts live only for the duration of the call.
 struct PanicInfo {
