@@ -1,0 +1,199 @@
+// The JSON event stream and the JUnit document as the real executables write them, read
+// back by the programs that consume them (jq, xmllint) and checked for exact text.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+
+namespace {
+
+const std::string kExe = DASHBOARD_TESTS_EXE;
+const std::string kFixture = FIXTURE_TESTS_EXE;
+const std::filesystem::path kSchema = PROJECT_SOURCE_DIR "/../shared/schemas/junit-10.xsd";
+
+const std::string N1 = "dashboard_projection_maps_snapshot_fields";
+const std::string N2 = "dashboard_projection_tests_flags_partial_payloads_as_missing";
+const std::string N3 = "dashboard_projection_tests_missing_note_uses_missing_note_state";
+const std::string N4 = "project_snapshot_constructs_shopify_customer_url_from_id_and_slug";
+const std::string N5 = "project_snapshot_returns_none_urls_when_ids_absent";
+
+e2e::ChildOptions unstable(std::vector<std::pair<std::string, std::optional<std::string>>> more = {}) {
+  e2e::ChildOptions options;
+  options.env = {{"TESTRUN_UNSTABLE", "1"}};
+  options.env.insert(options.env.end(), more.begin(), more.end());
+  return options;
+}
+
+// The program's path from PATH (execve does not search it); empty when absent.
+std::string program_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const auto candidate = std::filesystem::path(dir) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
+}
+
+// Runs a consumer program with the bytes on its standard input.
+e2e::ChildResult consume(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+  const std::string exe = program_path(program);
+  if (exe.empty()) {
+    ADD_FAILURE() << program << " is not installed (scripts/install-deps.sh installs it)";
+    return {};
+  }
+  e2e::ChildOptions options;
+  options.stdin_bytes = input;
+  return e2e::run(exe, args, options);
+}
+
+std::string mask_exec_time(const std::string& text) {
+  return e2e::mask(text, R"("exec_time": [0-9]+(\.[0-9]+)?)", "\"exec_time\": {T}");
+}
+
+std::string started(const std::string& name) {
+  return "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"" + name + "\" }\n";
+}
+
+std::string ok(const std::string& name) {
+  return "{ \"type\": \"test\", \"name\": \"" + name + "\", \"event\": \"ok\" }\n";
+}
+
+// Every line is one JSON object that jq reads on its own.
+void expect_every_line_is_json(const std::string& stream) {
+  std::istringstream lines(stream);
+  for (std::string line; std::getline(lines, line);) {
+    const auto parsed = consume("jq", {"-e", "type == \"object\""}, line);
+    EXPECT_TRUE(parsed.exited_with(0)) << line << "\n" << parsed.err;
+  }
+}
+
+TEST(StructuredFormats, JsonRunOfTheFiveTestsOnOneThread) {
+  const auto result = e2e::run(kExe, {"--format", "json", "-Z", "unstable-options", "--test-threads", "1"}, unstable());
+  EXPECT_EQ(mask_exec_time(result.out),
+            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 5 }\n" + started(N1) + ok(N1) +
+                started(N2) + ok(N2) + started(N3) + ok(N3) + started(N4) + ok(N4) + started(N5) + ok(N5) +
+                "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 5, \"failed\": 0, \"ignored\": 0, "
+                "\"measured\": 0, \"filtered_out\": 0, \"exec_time\": {T} }\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(result.exited_with(0));
+  expect_every_line_is_json(result.out);
+  // The run time is a plain number, never written with an exponent.
+  const auto time = consume("jq", {"-e", "select(.type == \"suite\" and .event == \"ok\") | .exec_time > 0"}, result.out);
+  EXPECT_TRUE(time.exited_with(0)) << time.out << time.err;
+  EXPECT_EQ(result.out.find("e-"), std::string::npos);
+}
+
+TEST(StructuredFormats, JsonRunLeftWithOneTestIsFourLines) {
+  const auto result = e2e::run(kExe, {"--format", "json", "-Z", "unstable-options", N5}, unstable());
+  EXPECT_EQ(mask_exec_time(result.out),
+            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n" + started(N5) + ok(N5) +
+                "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 1, \"failed\": 0, \"ignored\": 0, "
+                "\"measured\": 0, \"filtered_out\": 4, \"exec_time\": {T} }\n");
+  EXPECT_TRUE(result.exited_with(0));
+}
+
+TEST(StructuredFormats, JsonTimesAndShuffleSeedWhenAsked) {
+  const auto result = e2e::run(
+      kExe, {"--format", "json", "-Z", "unstable-options", "--report-time", "--shuffle-seed", "7", "urls_when"},
+      unstable());
+  const auto lines = consume("jq", {"-c", "select(.type == \"test\" and .event == \"ok\") | [.name, (.exec_time | type)]"},
+                             result.out);
+  EXPECT_EQ(lines.out, "[\"" + N5 + "\",\"number\"]\n") << result.out;
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1, \"shuffle_seed\": 7 }");
+  EXPECT_TRUE(result.exited_with(0));
+}
+
+TEST(StructuredFormats, JsonFailuresCarryTheirCapturedOutputAndMessages) {
+  const auto result = e2e::run(kFixture,
+                               {"--format", "json", "-Z", "unstable-options", "--test-threads", "1", "print_and_fail",
+                                "should_panic_not_raised", "ignored_with_message", "print_and_pass"},
+                               unstable());
+  EXPECT_TRUE(result.exited_with(101));
+  expect_every_line_is_json(result.out);
+  const auto events = consume("jq", {"-c", "select(.type == \"test\" and .event != \"started\") | [.name, .event, .message]"},
+                              result.out);
+  EXPECT_EQ(events.out,
+            "[\"ignored_with_message\",\"ignored\",\"slow\"]\n"
+            "[\"print_and_fail\",\"failed\",null]\n"
+            "[\"print_and_pass\",\"ok\",null]\n"
+            "[\"should_panic_not_raised\",\"failed\",\"test did not panic as expected at "
+            "tests/fixtures/runner_fixture_tests.cpp:1:1\"]\n");
+  const auto output = consume("jq", {"-j", "select(.name == \"print_and_fail\" and .stdout) | .stdout"}, result.out);
+  EXPECT_EQ(output.out.rfind("to stdout\nto stderr\n\nthread 'print_and_fail' (", 0), 0u) << output.out;
+  EXPECT_NE(output.out.find("  left: \"left\"\n right: \"right\"\n"), std::string::npos) << output.out;
+  const auto end = consume("jq", {"-c", "select(.type == \"suite\" and .event != \"started\") | [.event, .passed, .failed, .ignored, .filtered_out]"},
+                           result.out);
+  EXPECT_EQ(end.out, "[\"failed\",1,2,1,22]\n");
+}
+
+// Parses the document with xmllint, validating it against the JUnit schema when it is there.
+void expect_valid_junit(const std::string& doc) {
+  const auto parsed = consume("xmllint", {"--noout", "-"}, doc);
+  EXPECT_TRUE(parsed.exited_with(0)) << parsed.err << "\n" << doc;
+  if (!std::filesystem::exists(kSchema)) {
+    std::cout << "note: JUnit schema not found at " << kSchema.string()
+              << ": the document was parsed but NOT validated against it\n";
+    return;
+  }
+  const auto valid = consume("xmllint", {"--noout", "--schema", kSchema.string(), "-"}, doc);
+  EXPECT_TRUE(valid.exited_with(0)) << valid.err << "\n" << doc;
+}
+
+std::string xpath(const std::string& doc, const std::string& expression) {
+  std::string out = consume("xmllint", {"--xpath", expression, "-"}, doc).out;
+  if (!out.empty() && out.back() == '\n') out.pop_back();  // xmllint adds one of its own
+  return out;
+}
+
+TEST(StructuredFormats, JunitRunOfTheFiveTestsIsOneValidLine) {
+  const auto result = e2e::run(kExe, {"--format", "junit", "-Z", "unstable-options", "--test-threads", "1"}, unstable());
+  std::string cases;
+  for (const auto& name : {N1, N2, N3, N4, N5}) {
+    cases += "<testcase classname=\"integration\" name=\"" + name + "\" time=\"0\"/>";
+  }
+  EXPECT_EQ(result.out,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" package=\"test\" "
+            "id=\"0\" errors=\"0\" failures=\"0\" tests=\"5\" skipped=\"0\" >" +
+                cases + "<system-out/><system-err/></testsuite></testsuites>\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(result.exited_with(0));
+  expect_valid_junit(result.out);
+}
+
+TEST(StructuredFormats, JunitFailuresTimeoutsAndOutputReadBack) {
+  const auto result = e2e::run(kFixture,
+                               {"--format", "junit", "-Z", "unstable-options", "--ensure-time", "--show-output",
+                                "print_and_fail", "should_panic_not_raised", "ignored_with_message", "slow_pass",
+                                "print_and_pass"},
+                               unstable({{"TESTRUN_TIME_UNIT", "100,200"}}));
+  EXPECT_TRUE(result.exited_with(101));
+  ASSERT_EQ(result.out.find('\n'), result.out.size() - 1) << result.out;
+  expect_valid_junit(result.out);
+
+  EXPECT_EQ(xpath(result.out, "string(//testsuite/@failures)"), "3");
+  EXPECT_EQ(xpath(result.out, "string(//testsuite/@tests)"), "5");
+  EXPECT_EQ(xpath(result.out, "string(//testsuite/@skipped)"), "1");
+  EXPECT_EQ(xpath(result.out, "count(//testcase)"), "4");
+  EXPECT_EQ(xpath(result.out, "string(//testcase[@name='slow_pass']/failure/@type)"), "timeout");
+  EXPECT_EQ(xpath(result.out, "count(//testcase[@name='slow_pass']/system-out)"), "0");
+  EXPECT_EQ(xpath(result.out, "string(//testcase[@name='should_panic_not_raised']/failure/@message)"),
+            "test did not panic as expected at tests/fixtures/runner_fixture_tests.cpp:1:1");
+  EXPECT_EQ(xpath(result.out, "string(//testcase[@name='print_and_pass']/@classname)"), "root");
+  EXPECT_EQ(xpath(result.out, "string(//testcase[@name='print_and_pass']/system-out)"),
+            "hello from cout\nhello from clog\n");
+  const std::string failed_output = xpath(result.out, "string(//testcase[@name='print_and_fail']/system-out)");
+  EXPECT_EQ(failed_output.rfind("to stdout\nto stderr\n\nthread 'print_and_fail' (", 0), 0u) << failed_output;
+  EXPECT_NE(failed_output.find("  left: \"left\"\n right: \"right\"\n"), std::string::npos) << failed_output;
+}
+
+}  // namespace
