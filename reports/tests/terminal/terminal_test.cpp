@@ -272,9 +272,9 @@ TEST(ColourDecision, AutoColoursOnATerminalOnlyWithCapture) {
   runner::RunSettings always;
   always.color = runner::ColorChoice::Always;
 
-  EXPECT_EQ(run_child(true, [] { (void)::write(1, platform::stdout_is_terminal() ? "yes" : "no", 3); }), "yes");
-  EXPECT_EQ(run_child(false, [] { (void)::write(1, platform::stdout_is_terminal() ? "yes" : "no", 3); }),
-            std::string("no\0", 3));
+  const auto report_detection = [] { (void)::write(1, platform::stdout_is_terminal() ? "T" : "F", 1); };
+  EXPECT_EQ(run_child(true, report_detection), "T");
+  EXPECT_EQ(run_child(false, report_detection), "F");
 
   EXPECT_EQ(run_child(true, [&] { write_ok(captured); }), "\x1b[32mok\x1b[0m");
   EXPECT_EQ(run_child(true, [&] { write_ok(no_capture); }), "ok");
