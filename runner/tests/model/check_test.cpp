@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,7 @@ std::optional<runner::Panic> panic_of(Body&& body) {
 
 // The file name checks report in this file: the compiler's, relative to the repository
 // root because of -ffile-prefix-map.
-const std::string THIS_FILE = std::source_location::current().file_name();
+const std::string THIS_FILE = __FILE__;
 
 TEST(DebugText, TextsAreQuotedAndEscaped) {
   const struct {

@@ -14,25 +14,40 @@
 // Values are shown through runner::debug_text_of (see debug_text.hpp).
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <optional>
-#include <source_location>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 #include "runner/debug_text.hpp"
 #include "runner/panic.hpp"
 
-#ifndef TESTRUN_SOURCE_PATH
-#define TESTRUN_SOURCE_PATH (::std::source_location::current().file_name())
+// Where the expanding macro stands: with g++ the line and the column of the outermost
+// macro invocation's name, which the registered tests' reported positions rely on. g++ 12
+// lacks __builtin_COLUMN; clang 14 over libstdc++ 12 (fuzz builds only) lacks
+// std::source_location, and its columns point at the invocation's closing parenthesis.
+#if defined(__cpp_lib_source_location)
+#define TESTRUN_HERE_FILE() (::std::source_location::current().file_name())
+#define TESTRUN_HERE_LINE() (::std::source_location::current().line())
+#define TESTRUN_HERE_COLUMN() (::std::source_location::current().column())
+#else
+#define TESTRUN_HERE_FILE() (__builtin_FILE())
+#define TESTRUN_HERE_LINE() (static_cast<::std::uint32_t>(__builtin_LINE()))
+#define TESTRUN_HERE_COLUMN() (static_cast<::std::uint32_t>(__builtin_COLUMN()))
 #endif
 
-// The position of the macro that expands this: with g++ the column is that of the
-// outermost macro invocation's name.
-#define TESTRUN_HERE()                                                             \
-  (::runner::PanicLocation{TESTRUN_SOURCE_PATH, ::std::source_location::current().line(), \
-                           ::std::source_location::current().column()})
+#ifndef TESTRUN_SOURCE_PATH
+#define TESTRUN_SOURCE_PATH TESTRUN_HERE_FILE()
+#endif
+
+#define TESTRUN_HERE() \
+  (::runner::PanicLocation{TESTRUN_SOURCE_PATH, TESTRUN_HERE_LINE(), TESTRUN_HERE_COLUMN()})
 
 #define CHECK(...)                                                                  \
   do {                                                                              \
