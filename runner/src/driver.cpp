@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -156,6 +157,14 @@ std::uint64_t character_count(std::string_view text) {
   return count;
 }
 
+// Receivers whose senders may still deliver after the run; never released.
+void keep_until_exit(std::shared_ptr<ResultReceiver> receiver) {
+  static std::mutex* mutex = new std::mutex;
+  static auto* kept = new std::vector<std::shared_ptr<ResultReceiver>>;
+  std::lock_guard<std::mutex> lock(*mutex);
+  kept->push_back(std::move(receiver));
+}
+
 void write_stderr(std::string_view text) { (void)platform::write_all(STDERR_FILENO, text); }
 
 [[noreturn]] void exit_with_io_error(const platform::IoError& error) {
@@ -208,7 +217,7 @@ RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases, 
   } else {
     error = parallel_loop(settings, plan.tests, skip, threads, tally, sink, *receiver, options, left_running);
   }
-  if (left_running || error) new std::shared_ptr<ResultReceiver>(receiver);
+  if (left_running || error) keep_until_exit(receiver);
   if (error) return io_failure(std::move(*error));
 
   if (settings.run_benchmarks) {

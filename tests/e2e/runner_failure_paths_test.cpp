@@ -272,6 +272,9 @@ TEST(RunnerFailures, ThreadsStartedByATestAreNotCaptured) {
 }
 
 TEST(RunnerFailures, MinimumStackSetting) {
+#ifdef RUNNING_UNDER_SANITIZER
+  GTEST_SKIP() << "sanitizer runtimes enlarge thread stacks";
+#endif
   struct Case {
     std::optional<std::string> value;
     std::string size;
