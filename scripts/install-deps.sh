@@ -6,6 +6,12 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok ins
 for pkg in cmake g++ libgtest-dev libbenchmark-dev libicu-dev jq libxml2-utils ncurses-bin ncurses-base ncurses-term clang libclang-rt-14-dev; do
   have "$pkg" || need+=("$pkg")
 done
+# With --peers also the frameworks and the timer that only scripts/compare-peers.sh uses.
+if [[ "${1:-}" == "--peers" ]]; then
+  for pkg in catch2 doctest-dev hyperfine python3; do
+    have "$pkg" || need+=("$pkg")
+  done
+fi
 if ((${#need[@]})); then
   echo "installing: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive

@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""Measures the synthetic workloads on our runner, the peers and the floors, and prints one
+table with the ratios to the thread-per-item floor and to each peer.
+
+Every measurement is one whole process: wall time (monotonic clock around spawn and reap),
+CPU time (user + system) and peak RSS from the rusage that wait4 returns for that child.
+All commands of the matrix run once per round, in the same order, for several rounds (so
+load drifting on the machine hits every command alike); the table shows medians. One
+warm-up round is discarded.
+
+usage: compare.py --bin BUILD_DIR [--runs N] [--out FILE] [--only WORKLOAD,...]
+BUILD_DIR holds bench/ (workloads, floors, peers, empty_program) and
+dashboard_projection_tests.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass, field
+
+FORMATS = ["pretty", "terse", "json", "junit"]
+OUTPUTS = ["file", "pipe"]
+COUNTS = {"trivial": 10_000, "print": 2_000, "sleep": 40}
+
+
+@dataclass
+class Case:
+    workload: str  # trivial, print, sleep, list
+    fmt: str  # pretty, terse, json, junit (peers: their nearest reporter)
+    output: str  # file or pipe
+    subject: str  # ours, ours-tN, threads, loop, gtest, catch2, doctest, empty
+    argv: list
+    env: dict = field(default_factory=dict)
+    wall: list = field(default_factory=list)
+    cpu: list = field(default_factory=list)
+    rss: list = field(default_factory=list)
+
+
+def clean_env(extra: dict) -> dict:
+    env = {k: v for k, v in os.environ.items() if not k.startswith("TESTRUN_")}
+    env.update(extra)
+    return env
+
+
+def peer_args(peer: str, fmt: str, side_file: str) -> list:
+    """The nearest reporter of each peer to our format (default console and JUnit/XML)."""
+    table = {
+        "gtest": {"pretty": [], "terse": ["--gtest_brief=1"],
+                  "json": [f"--gtest_output=json:{side_file}"], "junit": [f"--gtest_output=xml:{side_file}"]},
+        "catch2": {"pretty": [], "terse": ["-r", "compact"], "json": ["-r", "xml"], "junit": ["-r", "junit"]},
+        "doctest": {"pretty": [], "terse": ["--minimal"], "json": ["-r=xml"], "junit": ["-r=junit"]},
+    }
+    return table[peer][fmt]
+
+
+def ours_args(fmt: str) -> tuple:
+    if fmt in ("json", "junit"):
+        return ["-Z", "unstable-options", "--format", fmt], {"TESTRUN_UNSTABLE": "1"}
+    if fmt == "terse":
+        return ["--format", "terse"], {}
+    return [], {}
+
+
+def build_matrix(bindir: str, workloads: list, scratch: str) -> list:
+    bench = os.path.join(bindir, "bench")
+    cases = []
+    side = os.path.join(scratch, "side-report")
+    for workload in workloads:
+        if workload == "list":
+            cases.append(Case("list", "pretty", "file", "ours",
+                              [os.path.join(bindir, "dashboard_projection_tests"), "--list"]))
+            cases.append(Case("list", "pretty", "file", "empty", [os.path.join(bench, "empty_program")]))
+            continue
+        if workload == "sleep":
+            for threads in (2, 8):
+                cases.append(Case("sleep", "pretty", "file", f"ours-t{threads}",
+                                  [os.path.join(bench, "workload_sleep"), "--test-threads", str(threads)]))
+            cases.append(Case("sleep", "pretty", "file", "ours", [os.path.join(bench, "workload_sleep")]))
+            for subject in ("threads", "loop", "gtest", "catch2", "doctest"):
+                cases.append(Case("sleep", "pretty", "file", subject, [os.path.join(bench, f"{subject}_sleep")]))
+            continue
+        for output in OUTPUTS:
+            for fmt in FORMATS:
+                args, env = ours_args(fmt)
+                cases.append(Case(workload, fmt, output, "ours", [os.path.join(bench, f"workload_{workload}"), *args], env))
+                for peer in ("gtest", "catch2", "doctest"):
+                    cases.append(Case(workload, fmt, output, peer,
+                                      [os.path.join(bench, f"{peer}_{workload}"), *peer_args(peer, fmt, side)]))
+            for floor in ("threads", "loop"):
+                cases.append(Case(workload, "-", output, floor, [os.path.join(bench, f"{floor}_{workload}")]))
+    return cases
+
+
+def run_once(case: Case, scratch: str) -> tuple:
+    env = clean_env(case.env)
+    if case.output == "file":
+        with open(os.path.join(scratch, "stdout.txt"), "wb") as out:
+            start = time.perf_counter()
+            proc = subprocess.Popen(case.argv, stdout=out, stderr=subprocess.DEVNULL, env=env)
+            _, status, usage = os.wait4(proc.pid, 0)
+            wall = time.perf_counter() - start
+    else:
+        start = time.perf_counter()
+        proc = subprocess.Popen(case.argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+        fd = proc.stdout.fileno()
+        while os.read(fd, 1 << 16):
+            pass
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.perf_counter() - start
+        proc.stdout.close()
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        raise SystemExit(f"{' '.join(case.argv)} exited with {proc.returncode}")
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+
+
+def median(values: list) -> float:
+    return statistics.median(values) if values else float("nan")
+
+
+def ms(seconds: float) -> str:
+    return f"{seconds * 1000:.1f}"
+
+
+def ratio(a: float, b: float) -> str:
+    return f"{a / b:.2f}" if b > 0 else "-"
+
+
+def find(cases, **key):
+    for case in cases:
+        if all(getattr(case, k) == v for k, v in key.items()):
+            return case
+    return None
+
+
+def report(cases: list, runs: int, load_before: tuple, load_after: tuple) -> str:
+    lines = []
+    lines.append(f"Medians of {runs} alternating runs; machine: {os.cpu_count()} processors; "
+                 f"load average before {load_before[0]:.2f}, after {load_after[0]:.2f}.")
+    lines.append("Times in ms (wall); CPU = user + system ms; RSS = peak MiB. "
+                 "Ratios are wall-time ratios of our runner to the column.")
+    lines.append("")
+    peers = ["gtest", "catch2", "doctest"]
+    for workload in ("trivial", "print"):
+        rows = [c for c in cases if c.workload == workload and c.subject == "ours"]
+        if not rows:
+            continue
+        lines.append(f"### {workload} ({COUNTS[workload]} tests)")
+        lines.append("")
+        lines.append("| output | format | ours | ours CPU | ours RSS | threads floor | loop floor | gtest | catch2 | doctest "
+                     "| /threads | /gtest | /catch2 | /doctest | peer RSS min |")
+        lines.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+        for ours in rows:
+            floor_t = find(cases, workload=workload, output=ours.output, subject="threads")
+            floor_l = find(cases, workload=workload, output=ours.output, subject="loop")
+            peer_cases = [find(cases, workload=workload, output=ours.output, fmt=ours.fmt, subject=p) for p in peers]
+            ow = median(ours.wall)
+            cells = [ours.output, ours.fmt, ms(ow), ms(median(ours.cpu)), f"{median(ours.rss):.1f}",
+                     ms(median(floor_t.wall)), ms(median(floor_l.wall))]
+            cells += [ms(median(p.wall)) for p in peer_cases]
+            cells += [ratio(ow, median(floor_t.wall))] + [ratio(ow, median(p.wall)) for p in peer_cases]
+            cells += [f"{min(median(p.rss) for p in peer_cases):.1f}"]
+            lines.append("| " + " | ".join(cells) + " |")
+        lines.append("")
+    sleep = [c for c in cases if c.workload == "sleep"]
+    if sleep:
+        lines.append("### sleep (40 tests of 50 ms, pretty, to a file)")
+        lines.append("")
+        lines.append("| subject | wall ms | CPU ms | RSS MiB |")
+        lines.append("|---|---|---|---|")
+        for c in sleep:
+            lines.append(f"| {c.subject} | {ms(median(c.wall))} | {ms(median(c.cpu))} | {median(c.rss):.1f} |")
+        lines.append("")
+    listing = [c for c in cases if c.workload == "list"]
+    if listing:
+        lines.append("### --list of the five registered tests")
+        lines.append("")
+        lines.append("| subject | wall ms | CPU ms | RSS MiB |")
+        lines.append("|---|---|---|---|")
+        for c in listing:
+            lines.append(f"| {c.subject} | {median(c.wall) * 1000:.2f} | {median(c.cpu) * 1000:.2f} | {median(c.rss):.1f} |")
+        lines.append("")
+    lines += targets(cases)
+    return "\n".join(lines) + "\n"
+
+
+def targets(cases: list) -> list:
+    """The required bounds, each with its measured figure."""
+    out = ["### Targets", ""]
+
+    def verdict(ok: bool) -> str:
+        return "met" if ok else "MISSED"
+
+    for fmt in FORMATS:
+        ours = find(cases, workload="trivial", output="file", fmt=fmt, subject="ours")
+        floor = find(cases, workload="trivial", output="file", subject="threads")
+        if ours and floor:
+            r = median(ours.wall) / median(floor.wall)
+            out.append(f"- trivial, {fmt}, to a file: {r:.2f}x the thread floor (bound 1.30x, stretch < 1.00x): "
+                       f"{verdict(r <= 1.3)}")
+    for threads, ideal, slack in ((2, 1.0, 0.05), (8, 0.25, 0.10)):
+        c = find(cases, workload="sleep", subject=f"ours-t{threads}")
+        if c:
+            w = median(c.wall)
+            out.append(f"- sleep, --test-threads {threads}: {w:.3f} s against ideal {ideal} s "
+                       f"(+{(w / ideal - 1) * 100:.1f} %, bound +{slack * 100:.0f} %): {verdict(w <= ideal * (1 + slack))}")
+    empty = find(cases, workload="list", subject="empty")
+    for output in OUTPUTS:
+        printing = find(cases, workload="print", output=output, fmt="pretty", subject="ours")
+        trivial = find(cases, workload="trivial", output=output, fmt="pretty", subject="ours")
+        if printing and trivial and empty:
+            base = median(empty.wall)
+            per_print = (median(printing.wall) - base) / COUNTS["print"]
+            per_trivial = (median(trivial.wall) - base) / COUNTS["trivial"]
+            extra = (per_print - per_trivial) * 1e6
+            out.append(f"- print against trivial, pretty, to a {output}: {per_print * 1e6:.1f} us against "
+                       f"{per_trivial * 1e6:.1f} us per test, capture adds {extra:.1f} us (bound 2 us): {verdict(extra <= 2)}")
+    listing = find(cases, workload="list", subject="ours")
+    if listing and empty:
+        r = median(listing.wall) / median(empty.wall)
+        out.append(f"- --list: {median(listing.wall) * 1000:.2f} ms, {r:.2f}x the empty program's "
+                   f"{median(empty.wall) * 1000:.2f} ms (bound 1.50x): {verdict(r <= 1.5)}")
+    ours = find(cases, workload="trivial", output="file", fmt="pretty", subject="ours")
+    if ours:
+        peer_rss = [median(c.rss) for c in cases
+                    if c.workload == "trivial" and c.output == "file" and c.fmt == "pretty"
+                    and c.subject in ("gtest", "catch2", "doctest")]
+        if peer_rss:
+            leanest = min(peer_rss)
+            mine = median(ours.rss)
+            out.append(f"- peak RSS, trivial: {mine:.1f} MiB against the leanest peer's {leanest:.1f} MiB "
+                       f"(bound +5 MiB): {verdict(mine <= leanest + 5)}")
+    out.append("")
+    return out
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--out")
+    parser.add_argument("--only", default="trivial,print,sleep,list")
+    args = parser.parse_args()
+    workloads = args.only.split(",")
+    with tempfile.TemporaryDirectory(prefix="compare-peers-") as scratch:
+        cases = build_matrix(args.bin, workloads, scratch)
+        for case in cases:
+            if not os.access(case.argv[0], os.X_OK):
+                raise SystemExit(f"missing executable {case.argv[0]}; build it first")
+        load_before = os.getloadavg()
+        # The listing is so short that it gets more samples than the rest.
+        for round_no in range(args.runs + 1):
+            for case in cases:
+                repeat = 5 if case.workload == "list" else 1
+                for _ in range(repeat):
+                    wall, cpu, rss = run_once(case, scratch)
+                    if round_no > 0:
+                        case.wall.append(wall)
+                        case.cpu.append(cpu)
+                        case.rss.append(rss)
+            print(f"round {round_no}/{args.runs} done", file=sys.stderr)
+        load_after = os.getloadavg()
+    text = report(cases, args.runs, load_before, load_after)
+    print(text)
+    if args.out:
+        with open(args.out, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,136 @@
+// The per-test hot paths of the report sinks, the run-log line and output capture: what the
+// driver pays for each finished test on top of running it. Sinks write to /dev/null through
+// a plain terminal, so the figures include the write calls but no disk or terminal.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "reports/console_options.hpp"
+#include "reports/json_sink.hpp"
+#include "reports/junit_sink.hpp"
+#include "reports/pretty_sink.hpp"
+#include "reports/run_log.hpp"
+#include "reports/terminal.hpp"
+#include "reports/terse_sink.hpp"
+#include "runner/capture.hpp"
+#include "runner/test_case.hpp"
+
+namespace {
+
+int dev_null() {
+  static const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  return fd;
+}
+
+std::unique_ptr<reports::Terminal> null_terminal() { return std::make_unique<reports::PlainTerminal>(dev_null()); }
+
+runner::CompletedTest passing_test() {
+  runner::CompletedTest completed;
+  completed.test.name = "trivial_04217";
+  completed.test.source_path = "bench/workloads/generated.cpp";
+  completed.test.start_line = 4218;
+  completed.test.start_col = 6;
+  completed.test.end_line = 4218;
+  completed.test.end_col = 19;
+  completed.test.category = runner::TestCategory::Integration;
+  completed.verdict = runner::Passed{};
+  return completed;
+}
+
+void check(const platform::IoStatus& status, benchmark::State& state) {
+  if (status) state.SkipWithError(status->describe().c_str());
+}
+
+// report_start + report_result of one passing test, as the driver calls them.
+void console_result(benchmark::State& state, std::unique_ptr<reports::ReportSink> sink) {
+  const runner::CompletedTest completed = passing_test();
+  const runner::RunTally tally;
+  check(sink->begin_run(1'000'000'000, std::nullopt), state);
+  for (auto _ : state) {
+    check(sink->report_start(completed.test), state);
+    check(sink->report_result(completed, tally), state);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_pretty_result_multithreaded(benchmark::State& state) {
+  reports::ConsoleOptions options;
+  options.multithreaded = true;
+  console_result(state, std::make_unique<reports::PrettySink>(null_terminal(), options));
+}
+void BM_pretty_result_sequential(benchmark::State& state) {
+  console_result(state, std::make_unique<reports::PrettySink>(null_terminal(), reports::ConsoleOptions{}));
+}
+void BM_terse_result(benchmark::State& state) {
+  reports::ConsoleOptions options;
+  options.multithreaded = true;
+  console_result(state, std::make_unique<reports::TerseSink>(null_terminal(), options));
+}
+void BM_json_result(benchmark::State& state) {
+  console_result(state, std::make_unique<reports::JsonSink>(null_terminal()));
+}
+
+// The JUnit sink keeps every result and writes the document at the end: per test, one
+// stored copy plus its share of the document, measured over a whole run of range(0) tests.
+void BM_junit_run(benchmark::State& state) {
+  const runner::CompletedTest completed = passing_test();
+  const auto tests = static_cast<std::uint64_t>(state.range(0));
+  for (auto _ : state) {
+    reports::JunitSink sink(null_terminal());
+    runner::RunTally tally;
+    check(sink.begin_run(tests, std::nullopt), state);
+    for (std::uint64_t i = 0; i < tests; ++i) {
+      check(sink.report_start(completed.test), state);
+      check(sink.report_result(completed, tally), state);
+    }
+    tally.passed = tests;
+    tally.total = tests;
+    tally.elapsed = std::chrono::milliseconds(310);
+    auto ended = sink.end_run(tally);
+    if (!ended) state.SkipWithError(ended.error().describe().c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_run_log_line(benchmark::State& state) {
+  const runner::CompletedTest completed = passing_test();
+  for (auto _ : state) {
+    std::string line = reports::run_log_line(completed);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// One captured line through std::cout, as the print workload's tests write it.
+void BM_captured_line(benchmark::State& state) {
+  runner::install_capture_streams();
+  auto buffer = std::make_shared<runner::CaptureBuffer>();
+  auto previous = runner::set_output_capture(buffer);
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    std::cout << "output of print_00042\n";
+    // A test prints one line; start afresh now and then so the buffer stays small.
+    if (++lines % 1024 == 0) {
+      state.PauseTiming();
+      buffer = std::make_shared<runner::CaptureBuffer>();
+      runner::set_output_capture(buffer);
+      state.ResumeTiming();
+    }
+  }
+  runner::set_output_capture(previous);
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_pretty_result_multithreaded);
+BENCHMARK(BM_pretty_result_sequential);
+BENCHMARK(BM_terse_result);
+BENCHMARK(BM_json_result);
+BENCHMARK(BM_junit_run)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_run_log_line);
+BENCHMARK(BM_captured_line);
+
+}  // namespace
