@@ -161,6 +161,20 @@ TEST_F(RegisteredCases, AllFivePassAgainstTheProjection) {
   }
 }
 
+TEST_F(RegisteredCases, BaseSnapshotSetsOnlyIdAndNameAndTimesCountFromTheEpoch) {
+  app::dashboard::OrderSnapshot expected;
+  expected.id = "r-2";
+  expected.customer_name = "Taylor";
+  EXPECT_EQ(base_snapshot("r-2", "Taylor"), expected);
+  const app::dashboard::OrderSnapshot empty = base_snapshot("", "");
+  EXPECT_EQ(empty, app::dashboard::OrderSnapshot{});
+  const std::vector<app::dashboard::DashboardCard> cards =
+      app::dashboard::project_snapshots(std::span(&empty, 1), "", epoch_plus(0));
+  ASSERT_EQ(cards.size(), 1U);
+  EXPECT_EQ(cards[0].customer_initial, "?");
+  EXPECT_EQ(epoch_plus(43'203).time_since_epoch(), std::chrono::seconds(43'203));
+}
+
 // Equality report of two debug texts.
 std::string equality(std::string_view left, std::string_view right) {
   return "assertion `left == right` failed\n  left: " + std::string(left) + "\n right: " +
