@@ -5,15 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <iomanip>
 #include <unistd.h>
 
 #include "app/dashboard/external.hpp"
+#include "app/dashboard/projection.hpp"
 #include "app/dashboard/records.hpp"
 
 namespace {
@@ -188,6 +189,18 @@ TEST_F(AvatarLookup, KeysThatCouldLeaveTheFolderGiveNothing) {
 TEST_F(AvatarLookup, PathIsRenderedAsValidText) {
   touch(avatars_ / "caf\xff.png");
   EXPECT_EQ(cached_avatar_path("caf\xff"), (avatars_ / "caf").string() + "\uFFFD.png");
+}
+
+TEST_F(AvatarLookup, CardsCarryThePathOfTheirAvatar) {
+  touch(avatars_ / "morgan.png");
+  OrderSnapshot snapshot;
+  snapshot.avatar_key = "morgan";
+  EXPECT_EQ(project_snapshot(snapshot, "", TimePoint{}).avatar_path,
+            OptionalText((avatars_ / "morgan.png").string()));
+  snapshot.avatar_key = "nobody";
+  EXPECT_TRUE(project_snapshot(snapshot, "", TimePoint{}).avatar_path.is_none());
+  snapshot.avatar_key = std::nullopt;
+  EXPECT_TRUE(project_snapshot(snapshot, "", TimePoint{}).avatar_path.is_none());
 }
 
 TEST(Readiness, CodesAndTextForm) {
