@@ -81,7 +81,7 @@ TEST(DashboardRun, ParallelRunsReportEachTestOnceInCompletionOrder) {
   for (const auto& threads : {std::optional<std::string>(), std::optional<std::string>("2")}) {
     std::vector<std::string> args;
     if (threads) args = {"--test-threads", *threads};
-    const auto result = run(args, with_env({{"TESTRUN_THREADS", "3"}}));
+    const auto result = run(args);
     std::vector<std::string> lines = lines_of(e2e::mask_times_and_ids(result.out));
     ASSERT_EQ(lines.size(), 10u) << result.out;
     EXPECT_EQ(lines[1], "running 5 tests");
