@@ -2,9 +2,11 @@
 """Measures the synthetic workloads on our runner, the peers and the floors, and prints one
 table with the ratios to the thread-per-item floor and to each peer.
 
-Every measurement is one whole process: wall time (monotonic clock around spawn and reap),
-CPU time (user + system) and peak RSS from the rusage that wait4 returns for that child.
-All commands of the matrix run once per round, in the same order, for several rounds (so
+Every measurement is one whole process: wall time (monotonic clock from fork to reap), CPU
+time (user + system) and peak RSS from the rusage that wait4 returns for that child.
+Every command runs under bench/tools/measure_child, a small launcher that forks, execs and
+reaps it and reports the figures (a child forked from this script would inherit its peak
+RSS). All commands of the matrix run once per round, in the same order, for several rounds (so
 load drifting on the machine hits every command alike); the table shows medians. One
 warm-up round is discarded.
 
@@ -94,39 +96,55 @@ def build_matrix(bindir: str, workloads: list, scratch: str) -> list:
     return cases
 
 
-def run_once(case: Case, scratch: str) -> tuple:
+def run_once(case: Case, scratch: str, launcher: str) -> tuple:
+    """One run through the launcher, which reports wall, CPU and peak RSS on descriptor 3."""
     env = clean_env(case.env)
+    report_r, report_w = os.pipe()
+    os.set_inheritable(report_w, True)
+    argv = [launcher, *case.argv]
+
+    def move_report_fd():
+        os.dup2(report_w, 3)
+
     if case.output == "file":
         with open(os.path.join(scratch, "stdout.txt"), "wb") as out:
-            start = time.perf_counter()
-            proc = subprocess.Popen(case.argv, stdout=out, stderr=subprocess.DEVNULL, env=env)
-            _, status, usage = os.wait4(proc.pid, 0)
-            wall = time.perf_counter() - start
+            proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL, env=env,
+                                    preexec_fn=move_report_fd, close_fds=False)
+            os.close(report_w)
+            proc.wait()
     else:
-        start = time.perf_counter()
-        proc = subprocess.Popen(case.argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+        proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env,
+                                preexec_fn=move_report_fd, close_fds=False)
+        os.close(report_w)
         fd = proc.stdout.fileno()
         while os.read(fd, 1 << 16):
             pass
-        _, status, usage = os.wait4(proc.pid, 0)
-        wall = time.perf_counter() - start
         proc.stdout.close()
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    if proc.returncode != 0:
-        raise SystemExit(f"{' '.join(case.argv)} exited with {proc.returncode}")
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+        proc.wait()
+    with os.fdopen(report_r) as report:
+        fields = report.read().split()
+    if proc.returncode != 0 or len(fields) != 5:
+        raise SystemExit(f"{' '.join(argv)}: the launcher failed")
+    wall_ns, user_ns, system_ns, rss_kib, status = (int(x) for x in fields)
+    if status != 0:
+        raise SystemExit(f"{' '.join(case.argv)} exited with {status}")
+    return wall_ns / 1e9, (user_ns + system_ns) / 1e9, rss_kib / 1024.0
 
 
 def median(values: list) -> float:
     return statistics.median(values) if values else float("nan")
 
 
+def wall(case) -> float:
+    return median(case.wall) if case else float("nan")
+
+
 def ms(seconds: float) -> str:
-    return f"{seconds * 1000:.1f}"
+    return "-" if seconds != seconds else f"{seconds * 1000:.1f}"
 
 
 def ratio(a: float, b: float) -> str:
-    return f"{a / b:.2f}" if b > 0 else "-"
+    return f"{a / b:.2f}" if b == b and a == a and b > 0 else "-"
 
 
 def find(cases, **key):
@@ -157,12 +175,13 @@ def report(cases: list, runs: int, load_before: tuple, load_after: tuple) -> str
             floor_t = find(cases, workload=workload, output=ours.output, subject="threads")
             floor_l = find(cases, workload=workload, output=ours.output, subject="loop")
             peer_cases = [find(cases, workload=workload, output=ours.output, fmt=ours.fmt, subject=p) for p in peers]
-            ow = median(ours.wall)
+            ow = wall(ours)
             cells = [ours.output, ours.fmt, ms(ow), ms(median(ours.cpu)), f"{median(ours.rss):.1f}",
-                     ms(median(floor_t.wall)), ms(median(floor_l.wall))]
-            cells += [ms(median(p.wall)) for p in peer_cases]
-            cells += [ratio(ow, median(floor_t.wall))] + [ratio(ow, median(p.wall)) for p in peer_cases]
-            cells += [f"{min(median(p.rss) for p in peer_cases):.1f}"]
+                     ms(wall(floor_t)), ms(wall(floor_l))]
+            cells += [ms(wall(p)) for p in peer_cases]
+            cells += [ratio(ow, wall(floor_t))] + [ratio(ow, wall(p)) for p in peer_cases]
+            peer_rss = [median(p.rss) for p in peer_cases if p]
+            cells += [f"{min(peer_rss):.1f}" if peer_rss else "-"]
             lines.append("| " + " | ".join(cells) + " |")
         lines.append("")
     sleep = [c for c in cases if c.workload == "sleep"]
@@ -243,20 +262,27 @@ def main() -> None:
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--out")
     parser.add_argument("--only", default="trivial,print,sleep,list")
+    parser.add_argument("--skip-missing", action="store_true", help="leave out commands not built")
     args = parser.parse_args()
     workloads = args.only.split(",")
+    launcher = os.path.join(args.bin, "bench", "measure_child")
+    if not os.access(launcher, os.X_OK):
+        raise SystemExit(f"missing {launcher}; build the target measure_child first")
     with tempfile.TemporaryDirectory(prefix="compare-peers-") as scratch:
         cases = build_matrix(args.bin, workloads, scratch)
-        for case in cases:
-            if not os.access(case.argv[0], os.X_OK):
-                raise SystemExit(f"missing executable {case.argv[0]}; build it first")
+        missing = sorted({c.argv[0] for c in cases if not os.access(c.argv[0], os.X_OK)})
+        if missing and not args.skip_missing:
+            raise SystemExit(f"missing executables (build them first): {' '.join(missing)}")
+        for path in missing:
+            print(f"skipping {path}: not built", file=sys.stderr)
+        cases = [c for c in cases if c.argv[0] not in missing]
         load_before = os.getloadavg()
         # The listing is so short that it gets more samples than the rest.
         for round_no in range(args.runs + 1):
             for case in cases:
                 repeat = 5 if case.workload == "list" else 1
                 for _ in range(repeat):
-                    wall, cpu, rss = run_once(case, scratch)
+                    wall, cpu, rss = run_once(case, scratch, launcher)
                     if round_no > 0:
                         case.wall.append(wall)
                         case.cpu.append(cpu)

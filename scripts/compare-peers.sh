@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --peers
 build=build/perf
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_BENCHMARKS=ON -DBUILD_PEER_WORKLOADS=ON >/dev/null
-targets=(dashboard_projection_tests empty_program)
+targets=(dashboard_projection_tests empty_program measure_child)
 for workload in trivial print sleep; do
   targets+=("workload_$workload" "threads_$workload" "loop_$workload"
             "gtest_$workload" "catch2_$workload" "doctest_$workload")
