@@ -7,7 +7,15 @@
 namespace runner {
 namespace {
 
-thread_local std::shared_ptr<CaptureBuffer> t_capture;
+// The routing as the streams read it: a plain pointer, so that output written while the
+// thread's destructors run (a flush at exit) never touches a destroyed object. The owner
+// keeps the buffer alive and clears the pointer when the thread ends.
+thread_local CaptureBuffer* t_capture = nullptr;
+struct RoutingOwner {
+  std::shared_ptr<CaptureBuffer> buffer;
+  ~RoutingOwner() { t_capture = nullptr; }
+};
+thread_local RoutingOwner t_owner;
 
 // Serialises writes that pass through to the real streams; the capture-flush hook keeps
 // it locked while the process dies.
@@ -30,7 +38,7 @@ protected:
   }
 
   std::streamsize xsputn(const char* s, std::streamsize n) override {
-    if (CaptureBuffer* buffer = t_capture.get()) {
+    if (CaptureBuffer* buffer = t_capture) {
       buffer->append(std::string_view(s, static_cast<std::size_t>(n)));
       return n;
     }
@@ -43,7 +51,7 @@ protected:
   }
 
   int sync() override {
-    if (t_capture) return 0;
+    if (t_capture != nullptr) return 0;
     std::lock_guard<std::mutex> lock(console_mutex());
     return original_->pubsync();
   }
@@ -68,12 +76,13 @@ void install_capture_streams() {
 }
 
 std::shared_ptr<CaptureBuffer> set_output_capture(std::shared_ptr<CaptureBuffer> buffer) {
-  std::shared_ptr<CaptureBuffer> previous = std::move(t_capture);
-  t_capture = std::move(buffer);
+  std::shared_ptr<CaptureBuffer> previous = std::move(t_owner.buffer);
+  t_owner.buffer = std::move(buffer);
+  t_capture = t_owner.buffer.get();
   return previous;
 }
 
-CaptureBuffer* current_output_capture() { return t_capture.get(); }
+CaptureBuffer* current_output_capture() { return t_capture; }
 
 void lock_console_forever() { console_mutex().lock(); }
 
