@@ -73,4 +73,22 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
+std::size_t utf8_sequence_length(char lead) {
+  const auto byte = static_cast<unsigned char>(lead);
+  if (byte < 0x80) return 1;
+  if (byte < 0xE0) return 2;
+  if (byte < 0xF0) return 3;
+  return 4;
+}
+
+char32_t next_scalar(std::string_view well_formed, std::size_t& at) {
+  const std::size_t length = utf8_sequence_length(well_formed[at]);
+  const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(well_formed[at + k])); };
+  static constexpr char32_t lead_mask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = byte(0) & lead_mask[length];
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (byte(k) & 0x3F);
+  at += length;
+  return c;
+}
+
 }  // namespace platform

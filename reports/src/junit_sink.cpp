@@ -1,5 +1,7 @@
 #include "reports/junit_sink.hpp"
 
+#include <unicode/uchar.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,24 +18,7 @@
 namespace reports {
 namespace {
 
-// The Unicode White_Space property (a closed, stable set).
-bool is_white_space(std::uint32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-         cp == 0x3000;
-}
-
-// Decodes the scalar value starting at i of well-formed UTF-8 and advances i past it.
-std::uint32_t next_scalar(std::string_view text, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  const std::size_t length = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-  std::uint32_t cp = length == 1 ? b0 : length == 2 ? (b0 & 0x1Fu) : length == 3 ? (b0 & 0x0Fu) : (b0 & 0x07u);
-  for (std::size_t k = 1; k < length; ++k) {
-    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-  }
-  i += length;
-  return cp;
-}
+bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0; }
 
 std::string trim_white_space(std::string_view bytes) {
   const std::string text = platform::lossy_utf8(bytes);
@@ -41,7 +26,7 @@ std::string trim_white_space(std::string_view bytes) {
   std::size_t end = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
-    if (!is_white_space(next_scalar(text, i))) {
+    if (!is_white_space(platform::next_scalar(text, i))) {
       if (begin == text.size()) begin = start;
       end = i;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,5 +10,12 @@ bool is_valid_utf8(std::string_view bytes);
 
 // The bytes with every ill-formed sequence (its maximal subpart) replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
+
+// Byte length of the sequence a lead byte starts, for well-formed text only.
+std::size_t utf8_sequence_length(char lead);
+
+// Decodes the scalar value at `at` of well-formed text (lossy_utf8 output, for example) and
+// moves `at` past it.
+char32_t next_scalar(std::string_view well_formed, std::size_t& at);
 
 }  // namespace platform

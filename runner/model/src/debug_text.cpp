@@ -45,12 +45,8 @@ std::string debug_text(std::string_view text) {
   out.reserve(valid.size() + 2);
   out += '"';
   for (std::size_t at = 0; at < valid.size();) {
-    const auto lead = static_cast<unsigned char>(valid[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    std::uint32_t c = length == 1 ? lead : length == 2 ? lead & 0x1FU : length == 3 ? lead & 0x0FU : lead & 0x07U;
-    for (std::size_t k = 1; k < length; ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(valid[at + k]) & 0x3FU);
-    }
+    const std::size_t from = at;
+    const char32_t c = platform::next_scalar(valid, at);
     switch (c) {
       case 0: out += "\\0"; break;
       case '\t': out += "\\t"; break;
@@ -60,12 +56,11 @@ std::string debug_text(std::string_view text) {
       case '\\': out += "\\\\"; break;
       default:
         if (is_printable(static_cast<UChar32>(c))) {
-          out.append(valid, at, length);
+          out.append(valid, from, at - from);
         } else {
           append_hex_escape(out, c);
         }
     }
-    at += length;
   }
   out += '"';
   return out;

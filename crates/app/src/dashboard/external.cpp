@@ -1,6 +1,7 @@
 #include "app/dashboard/external.hpp"
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/ustring.h>
 
 #include <array>
@@ -13,41 +14,6 @@
 
 namespace app::dashboard {
 namespace {
-
-// Length in bytes of the UTF-8 sequence that starts with `lead`; callers only pass text that
-// lossy_utf8 has made well-formed.
-std::size_t sequence_length(char lead) {
-  const auto byte = static_cast<unsigned char>(lead);
-  if (byte < 0x80) return 1;
-  if (byte < 0xE0) return 2;
-  if (byte < 0xF0) return 3;
-  return 4;
-}
-
-// Decodes the well-formed sequence at text[at].
-UChar32 decode_at(std::string_view text, std::size_t at, std::size_t length) {
-  const auto byte = [&](std::size_t k) { return static_cast<UChar32>(static_cast<unsigned char>(text[at + k])); };
-  switch (length) {
-    case 1: return byte(0);
-    case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-    case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    default:
-      return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
-             (byte(3) & 0x3F);
-  }
-}
-
-// The UTF-16 form of one scalar value; returns the number of units.
-std::int32_t to_utf16(UChar32 c, std::array<UChar, 2>& units) {
-  if (c < 0x10000) {
-    units[0] = static_cast<UChar>(c);
-    return 1;
-  }
-  const UChar32 offset = c - 0x10000;
-  units[0] = static_cast<UChar>(0xD800 + (offset >> 10));
-  units[1] = static_cast<UChar>(0xDC00 + (offset & 0x3FF));
-  return 2;
-}
 
 bool is_white_space(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) != 0; }
 
@@ -79,8 +45,8 @@ NoteSummary summarize_note(std::span<const OrderNote> notes) {
   std::size_t kept_bytes = 0;  // byte length of the first NOTE_SUMMARY_KEPT characters
   bool pending_space = false;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = sequence_length(text[at]);
-    if (is_white_space(decode_at(text, at, length))) {
+    const std::size_t from = at;
+    if (is_white_space(static_cast<UChar32>(platform::next_scalar(text, at)))) {
       pending_space = !normalised.empty();
     } else {
       if (pending_space) {
@@ -88,10 +54,9 @@ NoteSummary summarize_note(std::span<const OrderNote> notes) {
         if (++characters == NOTE_SUMMARY_KEPT) kept_bytes = normalised.size();
         pending_space = false;
       }
-      normalised.append(text, at, length);
+      normalised.append(text, from, at - from);
       if (++characters == NOTE_SUMMARY_KEPT) kept_bytes = normalised.size();
     }
-    at += length;
   }
 
   if (normalised.empty()) return {std::string(MISSING_TEXT), true};
@@ -109,22 +74,26 @@ std::string format_contact_line(const std::optional<std::string>& handle) {
 
 std::string initial_of(std::string_view customer_name) {
   if (customer_name.empty()) return "?";
-  const std::string first = platform::lossy_utf8(customer_name.substr(0, sequence_length(customer_name[0])));
-  const UChar32 c = decode_at(first, 0, sequence_length(first[0]));
+  const std::string first_bytes = platform::lossy_utf8(
+      customer_name.substr(0, platform::utf8_sequence_length(customer_name[0])));
+  std::size_t end = 0;
+  const auto c = static_cast<UChar32>(platform::next_scalar(first_bytes, end));
+  const std::string first = first_bytes.substr(0, end);
 
   std::array<UChar, 2> source{};
-  const std::int32_t source_length = to_utf16(c, source);
+  std::int32_t source_length = 0;
+  U16_APPEND_UNSAFE(source.data(), source_length, c);
   // The root locale: the initial must not change with the machine's language settings.
   std::array<UChar, 16> upper{};
   UErrorCode status = U_ZERO_ERROR;
   const std::int32_t upper_length = u_strToUpper(upper.data(), static_cast<std::int32_t>(upper.size()),
                                                  source.data(), source_length, "", &status);
-  if (U_FAILURE(status)) return first.substr(0, sequence_length(first[0]));
+  if (U_FAILURE(status)) return first;
   std::array<char, 64> out{};
   std::int32_t out_length = 0;
   u_strToUTF8(out.data(), static_cast<std::int32_t>(out.size()), &out_length, upper.data(),
               upper_length, &status);
-  if (U_FAILURE(status)) return first.substr(0, sequence_length(first[0]));
+  if (U_FAILURE(status)) return first;
   return std::string(out.data(), static_cast<std::size_t>(out_length));
 }
 
