@@ -235,8 +235,12 @@ def targets(cases: list) -> list:
             per_print = (median(printing.wall) - base) / COUNTS["print"]
             per_trivial = (median(trivial.wall) - base) / COUNTS["trivial"]
             extra = (per_print - per_trivial) * 1e6
+            cpu_base = median(empty.cpu)
+            cpu_extra = ((median(printing.cpu) - cpu_base) / COUNTS["print"]
+                         - (median(trivial.cpu) - cpu_base) / COUNTS["trivial"]) * 1e6
             out.append(f"- print against trivial, pretty, to a {output}: {per_print * 1e6:.1f} us against "
-                       f"{per_trivial * 1e6:.1f} us per test, capture adds {extra:.1f} us (bound 2 us): {verdict(extra <= 2)}")
+                       f"{per_trivial * 1e6:.1f} us of wall time per test, capture adds {extra:.1f} us "
+                       f"({cpu_extra:+.1f} us of CPU time) (bound 2 us): {verdict(extra <= 2)}")
     listing = find(cases, workload="list", subject="ours")
     if listing and empty:
         r = median(listing.wall) / median(empty.wall)
