@@ -12,7 +12,7 @@ warm-up round is discarded.
 
 usage: compare.py --bin BUILD_DIR [--runs N] [--out FILE] [--only WORKLOAD,...]
 BUILD_DIR holds bench/ (workloads, floors, peers, empty_program) and
-dashboard_projection_tests.
+crates/app/dashboard_projection_tests.
 """
 import argparse
 import os
@@ -73,7 +73,7 @@ def build_matrix(bindir: str, workloads: list, scratch: str) -> list:
     for workload in workloads:
         if workload == "list":
             cases.append(Case("list", "pretty", "file", "ours",
-                              [os.path.join(bindir, "dashboard_projection_tests"), "--list"]))
+                              [os.path.join(bindir, "crates", "app", "dashboard_projection_tests"), "--list"]))
             cases.append(Case("list", "pretty", "file", "empty", [os.path.join(bench, "empty_program")]))
             continue
         if workload == "sleep":

@@ -31,7 +31,7 @@ if [[ ",${ONLY:-list}," == *,list,* ]] && command -v hyperfine >/dev/null; then
     echo
     echo '```text'
     hyperfine -N --warmup 20 --runs 300 --style basic \
-      "$build/dashboard_projection_tests --list" "$build/bench/empty_program" 2>/dev/null
+      "$build/crates/app/dashboard_projection_tests --list" "$build/bench/empty_program" 2>/dev/null
     echo '```'
   } | tee -a bench/results/latest.md
 fi
