@@ -7,10 +7,11 @@
 #   scripts/compare-peers.sh              # everything, 5 runs
 #   RUNS=9 scripts/compare-peers.sh       # more runs
 #   ONLY=trivial,list scripts/compare-peers.sh
+#   BUILD_DIR=build/mine scripts/compare-peers.sh   # another build tree (default build/perf)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --peers
-build=build/perf
+build="${BUILD_DIR:-build/perf}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_BENCHMARKS=ON -DBUILD_PEER_WORKLOADS=ON >/dev/null
 targets=(dashboard_projection_tests empty_program measure_child)
 for workload in trivial print sleep; do
