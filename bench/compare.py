@@ -154,35 +154,50 @@ def find(cases, **key):
     return None
 
 
+def source_revision() -> str:
+    try:
+        here = os.path.dirname(os.path.abspath(__file__))
+        return subprocess.run(["git", "-C", here, "rev-parse", "--short", "HEAD"], capture_output=True,
+                              text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return "unknown"
+
+
 def report(cases: list, runs: int, load_before: tuple, load_after: tuple) -> str:
     lines = []
-    lines.append(f"Medians of {runs} alternating runs; machine: {os.cpu_count()} processors; "
+    lines.append(f"Sources at {source_revision()}, {time.strftime('%Y-%m-%d %H:%M %Z')}. "
+                 f"Medians of {runs} alternating runs; machine: {os.cpu_count()} processors; "
                  f"load average before {load_before[0]:.2f}, after {load_after[0]:.2f}.")
     lines.append("Times in ms (wall); CPU = user + system ms; RSS = peak MiB. "
                  "Ratios are wall-time ratios of our runner to the column.")
     lines.append("")
     peers = ["gtest", "catch2", "doctest"]
-    for workload in ("trivial", "print"):
-        rows = [c for c in cases if c.workload == workload and c.subject == "ours"]
-        if not rows:
-            continue
-        lines.append(f"### {workload} ({COUNTS[workload]} tests)")
+    rows = [c for c in cases if c.workload in ("trivial", "print") and c.subject == "ours"]
+    if rows:
+        lines.append("### trivial (10,000 tests) and print (2,000 tests)")
         lines.append("")
-        lines.append("| output | format | ours | ours CPU | ours RSS | threads floor | loop floor | gtest | catch2 | doctest "
-                     "| /threads | /gtest | /catch2 | /doctest | peer RSS min |")
-        lines.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+        lines.append("| workload | output | format | ours | ours CPU | ours RSS | threads floor | loop floor | gtest | catch2 "
+                     "| doctest | /threads | /gtest | /catch2 | /doctest | peer RSS min |")
+        lines.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
         for ours in rows:
+            workload = ours.workload
             floor_t = find(cases, workload=workload, output=ours.output, subject="threads")
             floor_l = find(cases, workload=workload, output=ours.output, subject="loop")
             peer_cases = [find(cases, workload=workload, output=ours.output, fmt=ours.fmt, subject=p) for p in peers]
             ow = wall(ours)
-            cells = [ours.output, ours.fmt, ms(ow), ms(median(ours.cpu)), f"{median(ours.rss):.1f}",
+            cells = [workload, ours.output, ours.fmt, ms(ow), ms(median(ours.cpu)), f"{median(ours.rss):.1f}",
                      ms(wall(floor_t)), ms(wall(floor_l))]
             cells += [ms(wall(p)) for p in peer_cases]
             cells += [ratio(ow, wall(floor_t))] + [ratio(ow, wall(p)) for p in peer_cases]
             peer_rss = [median(p.rss) for p in peer_cases if p]
             cells += [f"{min(peer_rss):.1f}" if peer_rss else "-"]
             lines.append("| " + " | ".join(cells) + " |")
+        lines.append("")
+        lines.append("Peers by format: pretty = their default console reporter; terse = GoogleTest "
+                     "`--gtest_brief=1`, Catch2 `-r compact`, doctest `--minimal`; json = GoogleTest "
+                     "`--gtest_output=json:FILE` (console output as well), Catch2 and doctest `-r xml`; "
+                     "junit = GoogleTest `--gtest_output=xml:FILE`, Catch2 and doctest `-r junit`. The floors "
+                     "write the same lines whatever the format.")
         lines.append("")
     sleep = [c for c in cases if c.workload == "sleep"]
     if sleep:
