@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -107,7 +108,7 @@ void on_fault(int signal, siginfo_t* info, void* context) {
 // The calling thread's guard range: faults just below the lowest usable stack address.
 // glibc has placed the guard both inside and below the reported stack over the years, so
 // a window on both sides of the base counts.
-void record_guard() {
+void record_guard(bool main_thread) {
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
   void* stack_address = nullptr;
@@ -120,31 +121,60 @@ void record_guard() {
   const std::size_t guard = std::max(guard_size, page);
   const auto base = reinterpret_cast<std::uintptr_t>(stack_address);
   // The main thread's stack grows on demand up to its limit; the kernel keeps a gap below.
-  const std::size_t below = is_main_thread() ? 256 * page : guard + 16 * page;
+  const std::size_t below = main_thread ? 256 * page : guard + 16 * page;
   t_guard.low = base > below ? base - below : 0;
   t_guard.high = base + guard;
+}
+
+// Alternate signal stacks are kept for the next thread instead of being unmapped: a
+// munmap in a process with several threads costs a TLB shootdown on every core, and a
+// test run creates one thread per test.
+std::mutex& altstack_pool_mutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+std::vector<void*>& altstack_pool() {
+  static auto* pool = new std::vector<void*>;
+  return *pool;
+}
+
+std::size_t altstack_size() {
+  static const std::size_t size = [] {
+    const std::size_t page = page_size();
+    std::size_t bytes = static_cast<std::size_t>(std::max<long>(sysconf(_SC_SIGSTKSZ), SIGSTKSZ));
+    bytes = std::max<std::size_t>(bytes, 64 * 1024);
+    return (bytes + page - 1) / page * page + page;  // one extra page as its own guard
+  }();
+  return size;
 }
 
 void install_altstack() {
   if (t_altstack != nullptr) return;
   const std::size_t page = page_size();
-  std::size_t size = static_cast<std::size_t>(std::max<long>(sysconf(_SC_SIGSTKSZ), SIGSTKSZ));
-  size = std::max<std::size_t>(size, 64 * 1024);
-  size = (size + page - 1) / page * page;
-  // One extra page below acts as the alternate stack's own guard.
-  void* mapping = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (mapping == MAP_FAILED) return;
-  mprotect(mapping, page, PROT_NONE);
+  const std::size_t total = altstack_size();
+  void* mapping = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(altstack_pool_mutex());
+    if (!altstack_pool().empty()) {
+      mapping = altstack_pool().back();
+      altstack_pool().pop_back();
+    }
+  }
+  if (mapping == nullptr) {
+    mapping = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (mapping == MAP_FAILED) return;
+    mprotect(mapping, page, PROT_NONE);
+  }
   stack_t stack{};
   stack.ss_sp = static_cast<char*>(mapping) + page;
-  stack.ss_size = size;
+  stack.ss_size = total - page;
   stack.ss_flags = 0;
   if (sigaltstack(&stack, nullptr) != 0) {
-    munmap(mapping, size + page);
+    munmap(mapping, total);
     return;
   }
   t_altstack = mapping;
-  t_altstack_size = size + page;
+  t_altstack_size = total;
 }
 
 void remove_altstack() {
@@ -152,7 +182,10 @@ void remove_altstack() {
   stack_t disable{};
   disable.ss_flags = SS_DISABLE;
   sigaltstack(&disable, nullptr);
-  munmap(t_altstack, t_altstack_size);
+  {
+    std::lock_guard<std::mutex> lock(altstack_pool_mutex());
+    altstack_pool().push_back(t_altstack);
+  }
   t_altstack = nullptr;
   t_altstack_size = 0;
 }
@@ -177,7 +210,7 @@ void* thread_start(void* raw) {
   std::unique_ptr<StartData> data(static_cast<StartData*>(raw));
   set_current_thread_name(data->name);
   install_altstack();
-  record_guard();
+  record_guard(false);
   data->body();
   remove_altstack();
   return nullptr;
@@ -258,7 +291,7 @@ bool is_main_thread() { return syscall(SYS_gettid) == getpid(); }
 void install_stack_overflow_handler() {
   install_handler_once();
   install_altstack();
-  record_guard();
+  record_guard(is_main_thread());
 }
 
 }  // namespace platform

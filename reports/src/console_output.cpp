@@ -9,12 +9,24 @@
 namespace reports::console {
 
 platform::IoStatus ConsoleOutput::plain(std::string_view text) {
+  if (batch_) {
+    pending_ += text;
+    return std::nullopt;
+  }
   if (auto error = terminal_.write(text)) return error;
+  return terminal_.flush();
+}
+
+platform::IoStatus ConsoleOutput::finish() {
+  if (pending_.empty()) return std::nullopt;
+  if (auto error = terminal_.write(pending_)) return error;
+  pending_.clear();
   return terminal_.flush();
 }
 
 platform::IoStatus ConsoleOutput::coloured(std::string_view text, std::uint32_t colour) {
   if (!use_colour_) return plain(text);
+  if (auto error = finish()) return error;
   if (auto set = terminal_.set_foreground(colour); !set) return set.error();
   if (auto error = terminal_.write(text)) return error;
   if (auto reset = terminal_.reset_colours(); !reset) return reset.error();

@@ -15,7 +15,10 @@ namespace reports::console {
 
 class ConsoleOutput {
 public:
-  ConsoleOutput(Terminal& terminal, bool use_colour) : terminal_(terminal), use_colour_(use_colour) {}
+  ConsoleOutput(Terminal& terminal, bool use_colour, bool batch = false)
+      : terminal_(terminal), use_colour_(use_colour), batch_(batch) {}
+  // Writes what a batching output has gathered, and flushes.
+  platform::IoStatus finish();
 
   // Writes the bytes and flushes.
   platform::IoStatus plain(std::string_view text);
@@ -25,6 +28,8 @@ public:
 private:
   Terminal& terminal_;
   bool use_colour_;
+  bool batch_;
+  std::string pending_;
 };
 
 // "\nrunning {count} test(s)[ (shuffle seed: {seed})]\n".

@@ -73,7 +73,8 @@ platform::IoStatus write_verdict(ConsoleOutput& out, const runner::CompletedTest
 }  // namespace
 
 platform::IoStatus PrettySink::report_result(const runner::CompletedTest& completed, const runner::RunTally&) {
-  ConsoleOutput out(*terminal_, options_.use_colour);
+  // The pieces of one line go out in one write: nothing can happen between them.
+  ConsoleOutput out(*terminal_, options_.use_colour, /*batch=*/true);
   if (options_.multithreaded) {
     if (auto error = out.plain(console::name_prefix(completed.test, options_.name_width))) return error;
   }
@@ -91,7 +92,8 @@ platform::IoStatus PrettySink::report_result(const runner::CompletedTest& comple
     }
     if (error) return error;
   }
-  return out.plain("\n");
+  if (auto error = out.plain("\n")) return error;
+  return out.finish();
 }
 
 platform::Expected<bool, platform::IoError> PrettySink::end_run(const runner::RunTally& tally) {

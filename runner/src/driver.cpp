@@ -48,7 +48,8 @@ platform::IoStatus record_result(RunTally& tally, reports::ReportSink& sink, Com
         using V = std::decay_t<decltype(verdict)>;
         if constexpr (std::is_same_v<V, Passed>) {
           ++tally.passed;
-          tally.successes.push_back(std::move(entry));
+          // Only the successes section reads these, and it is written only with show_output.
+          if (tally.show_output) tally.successes.push_back(std::move(entry));
         } else if constexpr (std::is_same_v<V, Failed>) {
           ++tally.failed;
           tally.failures.push_back(std::move(entry));
@@ -200,7 +201,7 @@ RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases, 
   tally.show_output = settings.show_output;
   const Clock::time_point start = options.now();
 
-  RunPlan plan = prepare_run(settings, cases);
+  RunPlan plan = prepare_run(settings, std::move(cases));
   tally.filtered_out = plan.filtered_out;
   tally.total = plan.selected_count;
   if (auto error = sink.begin_run(tally.total, plan.shuffle_seed)) return io_failure(std::move(*error));

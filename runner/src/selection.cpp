@@ -34,13 +34,23 @@ bool name_matches(std::string_view pattern, std::string_view name, bool exact) {
   return name.find(pattern) != std::string_view::npos;
 }
 
+namespace {
+
+bool keeps(const RunSettings& settings, const TestCase& test) {
+  if (!settings.filters.empty() && !any_matches(settings.filters, test.name, settings.exact)) return false;
+  if (any_matches(settings.skip_patterns, test.name, settings.exact)) return false;
+  if (settings.exclude_should_panic && !std::holds_alternative<NoPanic>(test.panic_expectation)) return false;
+  if (settings.ignored_mode == IgnoredMode::Only && !test.ignore) return false;
+  return true;
+}
+
+}  // namespace
+
 std::vector<TestCase> select_cases(const RunSettings& settings, std::span<const TestCase> cases) {
   std::vector<TestCase> selected;
+  selected.reserve(cases.size());
   for (const TestCase& test : cases) {
-    if (!settings.filters.empty() && !any_matches(settings.filters, test.name, settings.exact)) continue;
-    if (any_matches(settings.skip_patterns, test.name, settings.exact)) continue;
-    if (settings.exclude_should_panic && !std::holds_alternative<NoPanic>(test.panic_expectation)) continue;
-    if (settings.ignored_mode == IgnoredMode::Only && !test.ignore) continue;
+    if (!keeps(settings, test)) continue;
     selected.push_back(test);
     if (settings.ignored_mode != IgnoredMode::Exclude) selected.back().ignore = false;
   }
@@ -57,14 +67,32 @@ std::uint64_t seed_from_time(std::chrono::system_clock::time_point now) {
   return static_cast<std::uint64_t>(since_epoch.count());
 }
 
-RunPlan prepare_run(const RunSettings& settings, std::span<const TestCase> cases) {
-  std::vector<TestCase> selected = select_cases(settings, cases);
+namespace {
+RunPlan plan_from(const RunSettings& settings, std::vector<TestCase> selected, std::size_t handed_in);
+}
 
+RunPlan prepare_run(const RunSettings& settings, std::span<const TestCase> cases) {
+  return plan_from(settings, select_cases(settings, cases), cases.size());
+}
+
+RunPlan prepare_run(const RunSettings& settings, std::vector<TestCase>&& cases) {
+  // Selection in place: the kept cases are moved, never copied.
+  const std::size_t handed_in = cases.size();
+  std::erase_if(cases, [&](const TestCase& test) { return !keeps(settings, test); });
+  if (settings.ignored_mode != IgnoredMode::Exclude) {
+    for (TestCase& test : cases) test.ignore = false;
+  }
+  return plan_from(settings, std::move(cases), handed_in);
+}
+
+namespace {
+RunPlan plan_from(const RunSettings& settings, std::vector<TestCase> selected, std::size_t handed_in) {
   RunPlan plan;
-  plan.filtered_out = cases.size() - selected.size();
+  plan.filtered_out = handed_in - selected.size();
   plan.selected_count = selected.size();
 
   TestId next_id = 0;
+  plan.tests.reserve(selected.size());
   for (TestCase& test : selected) {
     if (is_benchmark(test) && !settings.run_benchmarks) run_as_plain_test(test);
     const bool benchmark = is_benchmark(test);
@@ -80,5 +108,6 @@ RunPlan prepare_run(const RunSettings& settings, std::span<const TestCase> cases
   if (plan.shuffle_seed) shuffle_cases(*plan.shuffle_seed, plan.tests);
   return plan;
 }
+}  // namespace
 
 }  // namespace runner

@@ -37,6 +37,8 @@ std::vector<TestCase> select_cases(const RunSettings& settings, std::span<const 
 // the system clock only when a shuffle has no seed of its own (and panics when it reads
 // before 1970).
 RunPlan prepare_run(const RunSettings& settings, std::span<const TestCase> cases);
+// The same, taking the owned cases: the selected ones are moved into the plan.
+RunPlan prepare_run(const RunSettings& settings, std::vector<TestCase>&& cases);
 
 // The shuffle seed for a time: nanoseconds since 1970-01-01 00:00:00 UTC, modulo 2^64.
 // Panics with "Failed to get system time: ..." for a time before that instant.

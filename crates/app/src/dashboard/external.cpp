@@ -1,5 +1,6 @@
 #include "app/dashboard/external.hpp"
 
+#include <sys/stat.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 #include <unicode/ustring.h>
@@ -34,8 +35,47 @@ std::optional<std::string_view> status_label(std::string_view raw_status) {
   return std::nullopt;
 }
 
+namespace {
+
+// The White_Space characters below U+0080: tab, line feed, vertical tab, form feed, carriage
+// return and space.
+bool is_ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// summarize_note for all-ASCII text, the common case: a character is a byte, and whole runs
+// of non-space bytes are copied at once.
+NoteSummary summarize_ascii(std::string_view text) {
+  std::string normalised;
+  normalised.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && is_ascii_white_space(text[at])) ++at;
+    if (at == text.size()) break;
+    std::size_t end = at;
+    while (end < text.size() && !is_ascii_white_space(text[end])) ++end;
+    if (!normalised.empty()) normalised += ' ';
+    normalised.append(text, at, end - at);
+    at = end;
+  }
+  if (normalised.empty()) return {std::string(MISSING_TEXT), true};
+  if (normalised.size() > NOTE_SUMMARY_LIMIT) {
+    normalised.resize(NOTE_SUMMARY_KEPT);
+    normalised += "...";
+  }
+  return {std::move(normalised), false};
+}
+
+}  // namespace
+
 NoteSummary summarize_note(std::span<const OrderNote> notes) {
   if (notes.empty()) return {std::string(MISSING_TEXT), true};
+  if (is_ascii(notes.front().text)) return summarize_ascii(notes.front().text);
   // Ill-formed bytes become U+FFFD so that counting and cutting never split a character.
   const std::string text = platform::lossy_utf8(notes.front().text);
 
@@ -74,6 +114,10 @@ std::string format_contact_line(const std::optional<std::string>& handle) {
 
 std::string initial_of(std::string_view customer_name) {
   if (customer_name.empty()) return "?";
+  // Below U+0080 the full upper-case mapping is the ASCII one.
+  if (const auto lead = static_cast<unsigned char>(customer_name[0]); lead < 0x80) {
+    return std::string(1, static_cast<char>(lead >= 'a' && lead <= 'z' ? lead - ('a' - 'A') : lead));
+  }
   const std::string first_bytes = platform::lossy_utf8(
       customer_name.substr(0, platform::utf8_sequence_length(customer_name[0])));
   std::size_t end = 0;
@@ -97,33 +141,51 @@ std::string initial_of(std::string_view customer_name) {
   return std::string(out.data(), static_cast<std::size_t>(out_length));
 }
 
-std::string build_order_url(std::string_view store_slug, std::string_view order_id) {
-  std::string url(admin_base_url());
-  url.append("/store/").append(store_slug).append("/orders/").append(order_id);
+namespace {
+
+std::string admin_link(std::string_view store_slug, std::string_view kind, std::string_view id) {
+  constexpr std::string_view store = "/store/";
+  std::string url;
+  url.reserve(admin_base_url().size() + store.size() + store_slug.size() + kind.size() + id.size());
+  url.append(admin_base_url()).append(store).append(store_slug).append(kind).append(id);
   return url;
+}
+
+}  // namespace
+
+std::string build_order_url(std::string_view store_slug, std::string_view order_id) {
+  return admin_link(store_slug, "/orders/", order_id);
 }
 
 std::string build_customer_url(std::string_view store_slug, std::string_view customer_id) {
-  std::string url(admin_base_url());
-  url.append("/store/").append(store_slug).append("/customers/").append(customer_id);
-  return url;
+  return admin_link(store_slug, "/customers/", customer_id);
 }
 
-std::optional<std::string> cached_avatar_path(std::string_view avatar_key) {
+std::optional<std::string> avatar_directory() {
+  const std::optional<std::filesystem::path> data_dir = platform::user_data_dir();
+  if (!data_dir) return std::nullopt;
+  std::string directory = (*data_dir / "Corvane" / "avatars").native();
+  directory += '/';
+  return directory;
+}
+
+std::optional<std::string> cached_avatar_path(std::string_view avatar_key, const std::optional<std::string>& directory) {
   // The lookup must never leave the avatars folder; a NUL would silently cut the path short.
   if (avatar_key.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) {
     return std::nullopt;
   }
-  const std::optional<std::filesystem::path> data_dir = platform::user_data_dir();
-  if (!data_dir) return std::nullopt;
+  if (!directory) return std::nullopt;
+  std::string path;
+  path.reserve(directory->size() + avatar_key.size() + 4);
+  path.append(*directory).append(avatar_key).append(".png");
+  // Metadata only, following links; any kind of entry counts.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return platform::lossy_utf8(path);
+}
 
-  std::string file_name(avatar_key);
-  file_name += ".png";
-  const std::filesystem::path path = *data_dir / "Corvane" / "avatars" / file_name;
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status)) return std::nullopt;
-  return platform::lossy_utf8(path.native());
+std::optional<std::string> cached_avatar_path(std::string_view avatar_key) {
+  return cached_avatar_path(avatar_key, avatar_directory());
 }
 
 }  // namespace app::dashboard

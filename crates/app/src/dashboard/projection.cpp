@@ -5,19 +5,11 @@
 #include "app/dashboard/external.hpp"
 
 namespace app::dashboard {
+namespace {
 
-std::vector<DashboardCard> project_snapshots(std::span<const OrderSnapshot> snapshots,
-                                             std::string_view store_slug, TimePoint now) {
-  std::vector<DashboardCard> cards;
-  cards.reserve(snapshots.size());
-  for (const OrderSnapshot& snapshot : snapshots) {
-    cards.push_back(project_snapshot(snapshot, store_slug, now));
-  }
-  return cards;
-}
-
-DashboardCard project_snapshot(const OrderSnapshot& snapshot, std::string_view store_slug,
-                               TimePoint now) {
+// Fills a card in place; `avatars` is the avatars folder, resolved once per batch.
+void fill_card(DashboardCard& card, const OrderSnapshot& snapshot, std::string_view store_slug, TimePoint now,
+               const std::optional<std::string>& avatars) {
   NoteSummary note = summarize_note(snapshot.notes);
   CardReadiness readiness = CardReadiness::Ready;
   if (snapshot.partial_payload) {
@@ -27,7 +19,6 @@ DashboardCard project_snapshot(const OrderSnapshot& snapshot, std::string_view s
   }
   ShipmentSummary shipment = latest_shipment(std::span<const OrderSnapshot>(&snapshot, 1));
 
-  DashboardCard card;
   card.id = snapshot.id;
   card.customer_name = snapshot.customer_name;
   card.shipping_status = snapshot.shipping_status.value_or(std::string(MISSING_TEXT));
@@ -61,12 +52,29 @@ DashboardCard project_snapshot(const OrderSnapshot& snapshot, std::string_view s
   card.extra_list_1 = snapshot.extra_list_1;
   card.extra_list_2 = snapshot.extra_list_2;
   card.contact_handle = snapshot.contact_handle;
-  if (snapshot.avatar_key) card.avatar_path = cached_avatar_path(*snapshot.avatar_key);
+  if (snapshot.avatar_key) card.avatar_path = cached_avatar_path(*snapshot.avatar_key, avatars);
   card.latest_status_label = std::move(shipment.label);
   card.latest_status_date = std::move(shipment.date);
   card.latest_items = std::move(shipment.items);
   card.card_flag_3 = false;
   card.card_flag_4 = false;
+}
+
+}  // namespace
+
+std::vector<DashboardCard> project_snapshots(std::span<const OrderSnapshot> snapshots,
+                                             std::string_view store_slug, TimePoint now) {
+  std::vector<DashboardCard> cards(snapshots.size());
+  // Resolved once for the whole batch: it only depends on the environment.
+  const std::optional<std::string> avatars = avatar_directory();
+  for (std::size_t i = 0; i < snapshots.size(); ++i) fill_card(cards[i], snapshots[i], store_slug, now, avatars);
+  return cards;
+}
+
+DashboardCard project_snapshot(const OrderSnapshot& snapshot, std::string_view store_slug,
+                               TimePoint now) {
+  DashboardCard card;
+  fill_card(card, snapshot, store_slug, now, snapshot.avatar_key ? avatar_directory() : std::nullopt);
   return card;
 }
 

@@ -56,4 +56,10 @@ std::string build_customer_url(std::string_view store_slug, std::string_view cus
 // lookup fails for any reason.
 std::optional<std::string> cached_avatar_path(std::string_view avatar_key);
 
+// "{user data dir}/Corvane/avatars/", resolved once so a batch of cards shares it.
+std::optional<std::string> avatar_directory();
+
+// cached_avatar_path with the avatars directory already resolved.
+std::optional<std::string> cached_avatar_path(std::string_view avatar_key, const std::optional<std::string>& directory);
+
 }  // namespace app::dashboard
