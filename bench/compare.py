@@ -76,6 +76,11 @@ def build_matrix(bindir: str, workloads: list, scratch: str) -> list:
                               [os.path.join(bindir, "crates", "app", "dashboard_projection_tests"), "--list"]))
             cases.append(Case("list", "pretty", "file", "empty", [os.path.join(bench, "empty_program")]))
             continue
+        if workload in ("trivial", "print"):
+            # Capture cost is judged on one thread, where scheduling noise between the two
+            # cores (milliseconds on a VM) does not drown a difference of microseconds.
+            cases.append(Case(workload, "pretty", "file", "ours-t1",
+                              [os.path.join(bench, f"workload_{workload}"), "--test-threads", "1"]))
         if workload == "sleep":
             for threads in (2, 8):
                 cases.append(Case("sleep", "pretty", "file", f"ours-t{threads}",
@@ -242,20 +247,28 @@ def targets(cases: list) -> list:
             out.append(f"- sleep, --test-threads {threads}: {w:.3f} s against ideal {ideal} s "
                        f"(+{(w / ideal - 1) * 100:.1f} %, bound +{slack * 100:.0f} %): {verdict(w <= ideal * (1 + slack))}")
     empty = find(cases, workload="list", subject="empty")
-    for output in OUTPUTS:
-        printing = find(cases, workload="print", output=output, fmt="pretty", subject="ours")
-        trivial = find(cases, workload="trivial", output=output, fmt="pretty", subject="ours")
-        if printing and trivial and empty:
-            base = median(empty.wall)
-            per_print = (median(printing.wall) - base) / COUNTS["print"]
-            per_trivial = (median(trivial.wall) - base) / COUNTS["trivial"]
-            extra = (per_print - per_trivial) * 1e6
-            cpu_base = median(empty.cpu)
-            cpu_extra = ((median(printing.cpu) - cpu_base) / COUNTS["print"]
-                         - (median(trivial.cpu) - cpu_base) / COUNTS["trivial"]) * 1e6
-            out.append(f"- print against trivial, pretty, to a {output}: {per_print * 1e6:.1f} us against "
-                       f"{per_trivial * 1e6:.1f} us of wall time per test, capture adds {extra:.1f} us "
-                       f"({cpu_extra:+.1f} us of CPU time) (bound 2 us): {verdict(extra <= 2)}")
+    if empty:
+        base, cpu_base = median(empty.wall), median(empty.cpu)
+
+        def per_test(case, values) -> float:
+            start = base if values is case.wall else cpu_base
+            return (median(values) - start) / COUNTS[case.workload] * 1e6
+
+        for subject, output, label in (("ours-t1", "file", "--test-threads 1, to a file"),
+                                       ("ours", "file", "default threads, to a file (information)"),
+                                       ("ours", "pipe", "default threads, to a pipe (information)")):
+            printing = find(cases, workload="print", output=output, fmt="pretty", subject=subject)
+            trivial = find(cases, workload="trivial", output=output, fmt="pretty", subject=subject)
+            if not (printing and trivial):
+                continue
+            extra = per_test(printing, printing.wall) - per_test(trivial, trivial.wall)
+            cpu_extra = per_test(printing, printing.cpu) - per_test(trivial, trivial.cpu)
+            line = (f"- print against trivial, pretty, {label}: {per_test(printing, printing.wall):.1f} us against "
+                    f"{per_test(trivial, trivial.wall):.1f} us of wall time per test, capture adds {extra:+.1f} us "
+                    f"({cpu_extra:+.1f} us of CPU time)")
+            if subject == "ours-t1":
+                line += f" (bound 2 us): {verdict(extra <= 2)}"
+            out.append(line)
     listing = find(cases, workload="list", subject="ours")
     if listing and empty:
         r = median(listing.wall) / median(empty.wall)

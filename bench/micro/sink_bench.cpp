@@ -17,6 +17,8 @@
 #include "reports/terminal.hpp"
 #include "reports/terse_sink.hpp"
 #include "runner/capture.hpp"
+#include "runner/execution.hpp"
+#include "runner/result_channel.hpp"
 #include "runner/test_case.hpp"
 
 namespace {
@@ -125,6 +127,36 @@ void BM_captured_line(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// One whole test on the calling thread, as a worker runs it: capture set up and torn down,
+// body, verdict, captured bytes copied out, result sent (and received here). The difference
+// between the two is what capturing one printed line adds to a test.
+void execute(benchmark::State& state, runner::TestFn body) {
+  runner::ResultReceiver receiver;
+  const runner::ResultSender sender = receiver.sender();
+  runner::CompletedTest prototype = passing_test();
+  prototype.test.body = runner::PlainTest{std::move(body)};
+  for (auto _ : state) {
+    runner::execute_case(0, prototype.test, false, std::nullopt, sender);
+    runner::CompletedTest completed = receiver.recv();
+    benchmark::DoNotOptimize(completed.captured_output.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_execute_case_trivial(benchmark::State& state) {
+  execute(state, []() -> std::optional<std::string> {
+    volatile int value = 1;
+    if (value != 1) return std::string("unequal");
+    return std::nullopt;
+  });
+}
+void BM_execute_case_print(benchmark::State& state) {
+  execute(state, []() -> std::optional<std::string> {
+    std::cout << "output of print_00042\n";
+    return std::nullopt;
+  });
+}
+
 BENCHMARK(BM_pretty_result_multithreaded);
 BENCHMARK(BM_pretty_result_sequential);
 BENCHMARK(BM_terse_result);
@@ -132,5 +164,7 @@ BENCHMARK(BM_json_result);
 BENCHMARK(BM_junit_run)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_run_log_line);
 BENCHMARK(BM_captured_line);
+BENCHMARK(BM_execute_case_trivial);
+BENCHMARK(BM_execute_case_print);
 
 }  // namespace
