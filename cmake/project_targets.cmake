@@ -30,3 +30,11 @@ function(project_tests target dir)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# The linkage of an executable that users run: static runtime where STATIC_RUNTIME allows.
+function(project_shipped_executable target)
+  if(STATIC_RUNTIME)
+    set_target_properties(${target} PROPERTIES LINK_STATIC_RUNTIME ON)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
