@@ -73,6 +73,14 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
+std::size_t scalar_count(std::string_view well_formed) {
+  std::size_t count = 0;
+  for (const char c : well_formed) {
+    if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) ++count;
+  }
+  return count;
+}
+
 std::size_t utf8_sequence_length(char lead) {
   const auto byte = static_cast<unsigned char>(lead);
   if (byte < 0x80) return 1;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/utf8.hpp"
+
 namespace reports {
 
 double seconds_of(runner::Duration duration) {
@@ -69,19 +71,10 @@ std::string bench_text(const runner::BenchSummary& summary) {
   return text;
 }
 
-std::uint64_t char_count(std::string_view text) {
-  std::uint64_t count = 0;
-  for (const char c : text) {
-    // Every scalar value has exactly one byte that is not a continuation byte.
-    if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) ++count;
-  }
-  return count;
-}
-
 std::string filled_name(const runner::TestCase& test, std::uint64_t width) {
   std::string name = test.name;
   if (test.name_fill == runner::NameFill::Right) {
-    const std::uint64_t length = char_count(name);
+    const std::uint64_t length = platform::scalar_count(name);
     if (length < width) name.append(static_cast<std::size_t>(width - length), ' ');
   }
   return name;

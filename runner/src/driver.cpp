@@ -19,6 +19,7 @@
 #include "runner/listing.hpp"
 #include "runner/result_channel.hpp"
 #include "runner/selection.hpp"
+#include "platform/utf8.hpp"
 
 namespace runner {
 namespace {
@@ -150,14 +151,6 @@ std::optional<platform::IoError> parallel_loop(const RunSettings& settings, std:
   return std::nullopt;
 }
 
-std::uint64_t character_count(std::string_view text) {
-  std::uint64_t count = 0;
-  for (const char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
-
 // Receivers whose senders may still deliver after the run; never released.
 void keep_until_exit(std::shared_ptr<ResultReceiver> receiver) {
   static std::mutex* mutex = new std::mutex;
@@ -178,7 +171,7 @@ void write_stderr(std::string_view text) { (void)platform::write_all(STDERR_FILE
 std::uint64_t name_column_width(std::span<const TestCase> cases) {
   std::uint64_t width = 0;
   for (const TestCase& test : cases) {
-    if (std::holds_alternative<Benchmark>(test.body)) width = std::max(width, character_count(test.name));
+    if (std::holds_alternative<Benchmark>(test.body)) width = std::max<std::uint64_t>(width, platform::scalar_count(test.name));
   }
   return width;
 }

@@ -44,16 +44,20 @@ bool keeps(const RunSettings& settings, const TestCase& test) {
   return true;
 }
 
+// Keeps the selected cases in their order (moved, never copied); when ignored tests are
+// included, they run like any other.
+void retain_selected(const RunSettings& settings, std::vector<TestCase>& cases) {
+  std::erase_if(cases, [&](const TestCase& test) { return !keeps(settings, test); });
+  if (settings.ignored_mode != IgnoredMode::Exclude) {
+    for (TestCase& test : cases) test.ignore = false;
+  }
+}
+
 }  // namespace
 
 std::vector<TestCase> select_cases(const RunSettings& settings, std::span<const TestCase> cases) {
-  std::vector<TestCase> selected;
-  selected.reserve(cases.size());
-  for (const TestCase& test : cases) {
-    if (!keeps(settings, test)) continue;
-    selected.push_back(test);
-    if (settings.ignored_mode != IgnoredMode::Exclude) selected.back().ignore = false;
-  }
+  std::vector<TestCase> selected(cases.begin(), cases.end());
+  retain_selected(settings, selected);
   return selected;
 }
 
@@ -67,26 +71,15 @@ std::uint64_t seed_from_time(std::chrono::system_clock::time_point now) {
   return static_cast<std::uint64_t>(since_epoch.count());
 }
 
-namespace {
-RunPlan plan_from(const RunSettings& settings, std::vector<TestCase> selected, std::size_t handed_in);
-}
-
 RunPlan prepare_run(const RunSettings& settings, std::span<const TestCase> cases) {
-  return plan_from(settings, select_cases(settings, cases), cases.size());
+  return prepare_run(settings, std::vector<TestCase>(cases.begin(), cases.end()));
 }
 
 RunPlan prepare_run(const RunSettings& settings, std::vector<TestCase>&& cases) {
-  // Selection in place: the kept cases are moved, never copied.
-  const std::size_t handed_in = cases.size();
-  std::erase_if(cases, [&](const TestCase& test) { return !keeps(settings, test); });
-  if (settings.ignored_mode != IgnoredMode::Exclude) {
-    for (TestCase& test : cases) test.ignore = false;
-  }
-  return plan_from(settings, std::move(cases), handed_in);
-}
+  std::vector<TestCase> selected = std::move(cases);
+  const std::size_t handed_in = selected.size();
+  retain_selected(settings, selected);
 
-namespace {
-RunPlan plan_from(const RunSettings& settings, std::vector<TestCase> selected, std::size_t handed_in) {
   RunPlan plan;
   plan.filtered_out = handed_in - selected.size();
   plan.selected_count = selected.size();
@@ -108,6 +101,5 @@ RunPlan plan_from(const RunSettings& settings, std::vector<TestCase> selected, s
   if (plan.shuffle_seed) shuffle_cases(*plan.shuffle_seed, plan.tests);
   return plan;
 }
-}  // namespace
 
 }  // namespace runner

@@ -11,6 +11,10 @@ bool is_valid_utf8(std::string_view bytes);
 // The bytes with every ill-formed sequence (its maximal subpart) replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
+// Number of scalar values (characters) of well-formed text: every one has exactly one byte
+// that is not a continuation byte.
+std::size_t scalar_count(std::string_view well_formed);
+
 // Byte length of the sequence a lead byte starts, for well-formed text only.
 std::size_t utf8_sequence_length(char lead);
 

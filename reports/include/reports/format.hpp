@@ -37,7 +37,4 @@ std::string bench_text(const runner::BenchSummary& summary);
 // otherwise the name unchanged (never cut). Width counts Unicode scalar values.
 std::string filled_name(const runner::TestCase& test, std::uint64_t width);
 
-// The number of Unicode scalar values in well-formed UTF-8 text (for name column widths).
-std::uint64_t char_count(std::string_view text);
-
 }  // namespace reports

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "option_table.hpp"
+#include "platform/utf8.hpp"
 
 namespace runner {
 
@@ -15,17 +16,6 @@ constexpr std::size_t HEAD_WIDTH = 24;
 constexpr std::size_t DESCRIPTION_WIDTH = 54;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// Characters, not bytes: continuation bytes do not count.
-std::size_t char_count(std::string_view text) {
-  std::size_t count = 0;
-  for (const char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) {
-      ++count;
-    }
-  }
-  return count;
-}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && is_space(text.front())) {
@@ -62,7 +52,7 @@ std::vector<std::string> wrap_description(std::string_view description) {
       if (word.empty()) {
         continue;
       }
-      const std::size_t word_chars = char_count(word);
+      const std::size_t word_chars = platform::scalar_count(word);
       if (!row.empty() && row_chars + 1 + word_chars > DESCRIPTION_WIDTH) {
         rows.push_back(std::move(row));
         row.clear();
@@ -140,7 +130,7 @@ Test Attributes:
 std::string help_row(std::string_view head, std::string_view description) {
   const std::string indent = "\n" + std::string(HEAD_WIDTH, ' ');
   std::string row(head);
-  const std::size_t head_chars = char_count(head);
+  const std::size_t head_chars = platform::scalar_count(head);
   if (head_chars < HEAD_WIDTH) {
     row.append(HEAD_WIDTH - head_chars, ' ');
   } else {
