@@ -13,6 +13,7 @@
 #include "runner/bench.hpp"
 #include "runner/capture.hpp"
 #include "runner/debug_text.hpp"
+#include "runner/numbers.hpp"
 #include "runner/panic.hpp"
 
 namespace runner {
@@ -96,17 +97,9 @@ void run_benchmark_case(const RunSettings& settings, TestId id, TestCase test, c
 
 std::size_t parse_min_stack(std::optional<std::string_view> value) {
   if (!value) return kDefaultStackSize;
-  std::string_view digits = *value;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return kDefaultStackSize;
-  std::uint64_t result = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return kDefaultStackSize;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (result > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return kDefaultStackSize;
-    result = result * 10 + digit;
-  }
-  return static_cast<std::size_t>(result);
+  // The same unsigned-number rule as the options and the other variables.
+  const auto bytes = parse_unsigned(*value, std::numeric_limits<std::size_t>::max());
+  return bytes ? static_cast<std::size_t>(*bytes) : kDefaultStackSize;
 }
 
 std::size_t worker_stack_size() {
