@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/console.hpp"
 #include "platform/env.hpp"
 
 namespace platform {
@@ -42,7 +43,7 @@ std::optional<std::filesystem::path> user_data_dir() {
   return std::nullopt;
 }
 
-bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+bool stdout_is_terminal() { return is_terminal(STDOUT_FILENO); }
 
 std::uint64_t current_thread_id() { return static_cast<std::uint64_t>(syscall(SYS_gettid)); }
 

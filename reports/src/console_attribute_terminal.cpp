@@ -25,7 +25,7 @@ std::uint16_t console_attribute(std::uint32_t foreground, std::uint32_t backgrou
   return static_cast<std::uint16_t>(colour_bits(foreground) | (colour_bits(background) << 4));
 }
 
-ConsoleAttributeTerminal::ConsoleAttributeTerminal(int fd) : fd_(fd) {}
+ConsoleAttributeTerminal::ConsoleAttributeTerminal(int fd) : fd_(fd), on_terminal_(platform::is_terminal(fd)) {}
 
 platform::IoStatus ConsoleAttributeTerminal::write(std::string_view bytes) { return platform::write_all(fd_, bytes); }
 
@@ -47,7 +47,7 @@ platform::Expected<bool, platform::IoError> ConsoleAttributeTerminal::reset_colo
 // Like setting console attributes, the outcome is ignored: a refused change is no error.
 void ConsoleAttributeTerminal::apply() {
   (void)flush();
-  if (!platform::is_terminal(fd_)) return;
+  if (!on_terminal_) return;
   std::string sequence;
   if (foreground_ == default_foreground_ && background_ == default_background_) {
     // The defaults were assumed, not queried: the terminal's own reset restores the real ones.

@@ -30,6 +30,7 @@ private:
   void apply();
 
   int fd_;
+  bool on_terminal_;  // asked once: whether the descriptor is a terminal does not change
   std::uint32_t default_foreground_ = WHITE;
   std::uint32_t default_background_ = BLACK;
   std::uint32_t foreground_ = WHITE;
