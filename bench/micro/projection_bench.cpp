@@ -1,11 +1,15 @@
 // project_snapshots over 100,000 snapshots shaped like the registered cases' fixtures,
-// without avatar keys (pure projection) and with them (one file-system probe per card).
+// without avatar keys (pure projection) and with them (one file-system probe per card), in
+// one call, and in batches the size of a dashboard page with the cards released each time.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,23 +66,54 @@ void prepare_avatar_cache() {
   (void)done;
 }
 
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+void count_cards(benchmark::State& state, std::size_t per_iteration) {
+  const double cards = static_cast<double>(state.iterations()) * static_cast<double>(per_iteration);
+  state.SetItemsProcessed(static_cast<benchmark::IterationCount>(cards));
+  state.counters["cards_per_second"] = benchmark::Counter(cards, benchmark::Counter::kIsRate);
+}
+
 void project(benchmark::State& state, bool with_avatar) {
   if (with_avatar) prepare_avatar_cache();
   const std::vector<OrderSnapshot> snapshots = make_snapshots(with_avatar);
   const TimePoint now = at(43'300);
+  long faults = 0;
   for (auto _ : state) {
+    const long faults_before = minor_faults();
     std::vector<app::dashboard::DashboardCard> cards =
         app::dashboard::project_snapshots(snapshots, "corvane-store", now);
     benchmark::DoNotOptimize(cards.data());
     benchmark::ClobberMemory();
+    faults += minor_faults() - faults_before;
     // Releasing the cards is the caller's business, not the projection's.
     state.PauseTiming();
     cards = {};
     state.ResumeTiming();
   }
-  const auto cards = state.iterations() * static_cast<benchmark::IterationCount>(SNAPSHOTS);
-  state.SetItemsProcessed(cards);
-  state.counters["cards_per_second"] = benchmark::Counter(static_cast<double>(cards), benchmark::Counter::kIsRate);
+  count_cards(state, SNAPSHOTS);
+  state.counters["page_faults_per_call"] =
+      benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+}
+
+// The same snapshots in calls of state.range(0) each, every batch's cards released inside
+// the timed region: projection and release together, at sizes a dashboard shows.
+void BM_project_snapshots_in_batches(benchmark::State& state) {
+  const std::vector<OrderSnapshot> snapshots = make_snapshots(false);
+  const TimePoint now = at(43'300);
+  const auto batch = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    for (std::size_t first = 0; first < snapshots.size(); first += batch) {
+      const std::vector<app::dashboard::DashboardCard> cards = app::dashboard::project_snapshots(
+          std::span(snapshots).subspan(first, std::min(batch, snapshots.size() - first)), "corvane-store", now);
+      benchmark::DoNotOptimize(cards.data());
+    }
+  }
+  count_cards(state, SNAPSHOTS);
 }
 
 void BM_project_snapshots_without_avatar(benchmark::State& state) { project(state, false); }
@@ -86,5 +121,6 @@ void BM_project_snapshots_with_avatar(benchmark::State& state) { project(state, 
 
 BENCHMARK(BM_project_snapshots_without_avatar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_project_snapshots_with_avatar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_project_snapshots_in_batches)->Arg(100)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

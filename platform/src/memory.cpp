@@ -1,0 +1,25 @@
+#include "platform/memory.hpp"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace platform {
+
+void advise_huge_pages(void* data, std::size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  if (bytes > UINTPTR_MAX - start) return;
+  const std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1);
+  const std::uintptr_t last = (start + bytes) & ~(huge_page - 1);
+  if (first >= last) return;
+  // Failure only means the advice is not taken; the buffer works the same either way.
+  (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+}  // namespace platform
