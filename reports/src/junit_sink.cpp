@@ -114,56 +114,55 @@ platform::IoStatus JunitSink::report_start(const runner::TestCase&) { return std
 
 platform::IoStatus JunitSink::report_timeout(const runner::TestCase&) { return std::nullopt; }
 
-platform::IoStatus JunitSink::report_result(const runner::CompletedTest& completed, const runner::RunTally&) {
-  results_.push_back(StoredResult{completed.test, completed.verdict, completed.exec_time.value_or(runner::Duration{}),
-                                  completed.captured_output});
+platform::IoStatus JunitSink::report_result(const runner::CompletedTest& completed, const runner::RunTally& tally) {
+  const JunitNames names = junit_names(completed.test);
+  const double seconds = seconds_of(completed.exec_time.value_or(runner::Duration{}));
+  const bool has_output = !completed.captured_output.empty();
+  std::string& doc = testcases_;
+  std::visit(
+      [&](const auto& verdict) {
+        using V = std::decay_t<decltype(verdict)>;
+        if constexpr (std::is_same_v<V, runner::Passed>) {
+          open_testcase(doc, names.class_name, names.name, seconds);
+          if (has_output && tally.show_output) {
+            doc += '>';
+            append_system_out(doc, completed.captured_output);
+            doc += "</testcase>";
+          } else {
+            doc += "/>";
+          }
+        } else if constexpr (std::is_same_v<V, runner::Failed> || std::is_same_v<V, runner::FailedWithMessage>) {
+          open_testcase(doc, names.class_name, names.name, seconds);
+          doc += '>';
+          if constexpr (std::is_same_v<V, runner::FailedWithMessage>) {
+            doc += "<failure message=\"";
+            append_xml_attribute(doc, verdict.message);
+            doc += "\" type=\"assert\"/>";
+          } else {
+            doc += "<failure type=\"assert\"/>";
+          }
+          if (has_output) append_system_out(doc, completed.captured_output);
+          doc += "</testcase>";
+        } else if constexpr (std::is_same_v<V, runner::TimedOut>) {
+          open_testcase(doc, names.class_name, names.name, seconds);
+          doc += "><failure type=\"timeout\"/></testcase>";
+        } else if constexpr (std::is_same_v<V, runner::Measured>) {
+          open_testcase(doc, "benchmark::" + names.class_name, names.name, verdict.summary.sum);
+          doc += " />";
+        }
+        // Ignored tests get no element: the skipped attribute counts them.
+      },
+      completed.verdict);
   return std::nullopt;
 }
 
 platform::Expected<bool, platform::IoError> JunitSink::end_run(const runner::RunTally& tally) {
+  const std::string testcases = std::exchange(testcases_, {});
   std::string doc = "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
                     std::to_string(tally.failed) + "\" tests=\"" + std::to_string(tally.total) + "\" skipped=\"" +
                     std::to_string(tally.ignored) + "\" >";
-  std::vector<StoredResult> results = std::exchange(results_, {});
-  for (const StoredResult& result : results) {
-    const JunitNames names = junit_names(result.test);
-    const double seconds = seconds_of(result.exec_time);
-    const bool has_output = !result.captured_output.empty();
-    std::visit(
-        [&](const auto& verdict) {
-          using V = std::decay_t<decltype(verdict)>;
-          if constexpr (std::is_same_v<V, runner::Passed>) {
-            open_testcase(doc, names.class_name, names.name, seconds);
-            if (has_output && tally.show_output) {
-              doc += '>';
-              append_system_out(doc, result.captured_output);
-              doc += "</testcase>";
-            } else {
-              doc += "/>";
-            }
-          } else if constexpr (std::is_same_v<V, runner::Failed> || std::is_same_v<V, runner::FailedWithMessage>) {
-            open_testcase(doc, names.class_name, names.name, seconds);
-            doc += '>';
-            if constexpr (std::is_same_v<V, runner::FailedWithMessage>) {
-              doc += "<failure message=\"";
-              append_xml_attribute(doc, verdict.message);
-              doc += "\" type=\"assert\"/>";
-            } else {
-              doc += "<failure type=\"assert\"/>";
-            }
-            if (has_output) append_system_out(doc, result.captured_output);
-            doc += "</testcase>";
-          } else if constexpr (std::is_same_v<V, runner::TimedOut>) {
-            open_testcase(doc, names.class_name, names.name, seconds);
-            doc += "><failure type=\"timeout\"/></testcase>";
-          } else if constexpr (std::is_same_v<V, runner::Measured>) {
-            open_testcase(doc, "benchmark::" + names.class_name, names.name, verdict.summary.sum);
-            doc += " />";
-          }
-          // Ignored tests get no element: the skipped attribute counts them.
-        },
-        result.verdict);
-  }
+  doc.reserve(doc.size() + testcases.size() + 64);
+  doc += testcases;
   doc += "<system-out/><system-err/></testsuite></testsuites>\n";
   if (auto error = emit(doc)) return platform::Unexpected(std::move(*error));
   return tally.failed == 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The JUnit XML report for build servers. The suite element carries the totals, so the
-// declaration is written when the run begins, results are kept in memory, and the rest of
-// the one-line document is written when the run ends.
+// declaration is written when the run begins, each result's element is kept as text, and
+// the rest of the one-line document is written when the run ends.
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,25 +40,20 @@ public:
   // Nothing to write.
   platform::IoStatus report_start(const runner::TestCase& test) override;
   platform::IoStatus report_timeout(const runner::TestCase& test) override;
-  // Stores a copy of the result; writes nothing.
+  // Keeps the result's element (none for an ignored test); writes nothing.
   platform::IoStatus report_result(const runner::CompletedTest& completed, const runner::RunTally& tally) override;
-  // Writes the rest of the document from the stored results, which it consumes.
+  // Writes the rest of the document with the kept elements, which it consumes.
   platform::Expected<bool, platform::IoError> end_run(const runner::RunTally& tally) override;
   // Writes <report total_time="…" compilation_time="…"></report> and a line feed.
   platform::IoStatus report_merged_times(double total_seconds, double compilation_seconds) override;
 
 private:
-  struct StoredResult {
-    runner::TestCase test;
-    runner::TestVerdict verdict;
-    runner::Duration exec_time{};  // zero when the run did not measure it
-    std::string captured_output;
-  };
-
   platform::IoStatus emit(const std::string& text);
 
   std::unique_ptr<Terminal> terminal_;
-  std::vector<StoredResult> results_;
+  // The <testcase> elements so far, in result order: only their text is needed, and it is
+  // far smaller than the results themselves.
+  std::string testcases_;
 };
 
 }  // namespace reports
