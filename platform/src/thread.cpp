@@ -1,7 +1,9 @@
 #include "platform/thread.hpp"
 
 #include <signal.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -105,10 +108,37 @@ void on_fault(int signal, siginfo_t* info, void* context) {
   restore_and_return(signal, info, context, signal == SIGBUS ? g_previous_bus : g_previous_segv);
 }
 
+// The lowest address the main thread's stack may grow down to: the end of its mapping less
+// the stack size limit. The kernel puts the executable's file name (AT_EXECFN) at the very
+// top of that mapping, so its end rounded up to a page is the mapping's end. This spares
+// the main thread pthread_getattr_np, which reads and parses /proc/self/maps: a tenth of
+// the start-up of a short run such as a listing.
+std::optional<std::uintptr_t> main_stack_base() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  const unsigned long file_name = getauxval(AT_EXECFN);
+  if (file_name == 0) return std::nullopt;
+  const std::size_t page = page_size();
+  const std::uintptr_t name_end = file_name + std::strlen(reinterpret_cast<const char*>(file_name)) + 1;
+  const std::uintptr_t top = (name_end + page - 1) / page * page;
+  if (limit.rlim_cur >= top) return std::nullopt;
+  return top - static_cast<std::uintptr_t>(limit.rlim_cur);
+}
+
 // The calling thread's guard range: faults just below the lowest usable stack address.
 // glibc has placed the guard both inside and below the reported stack over the years, so
 // a window on both sides of the base counts.
 void record_guard(bool main_thread) {
+  const std::size_t page = page_size();
+  if (main_thread) {
+    // The stack grows on demand up to its limit; the kernel keeps a gap below. Without a
+    // finite limit the lowest address depends on the mappings below: glibc reads them.
+    if (const std::optional<std::uintptr_t> base = main_stack_base()) {
+      t_guard.low = *base > 256 * page ? *base - 256 * page : 0;
+      t_guard.high = *base + page;
+      return;
+    }
+  }
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
   void* stack_address = nullptr;
@@ -117,10 +147,8 @@ void record_guard(bool main_thread) {
   pthread_attr_getstack(&attr, &stack_address, &stack_size);
   pthread_attr_getguardsize(&attr, &guard_size);
   pthread_attr_destroy(&attr);
-  const std::size_t page = page_size();
   const std::size_t guard = std::max(guard_size, page);
   const auto base = reinterpret_cast<std::uintptr_t>(stack_address);
-  // The main thread's stack grows on demand up to its limit; the kernel keeps a gap below.
   const std::size_t below = main_thread ? 256 * page : guard + 16 * page;
   t_guard.low = base > below ? base - below : 0;
   t_guard.high = base + guard;

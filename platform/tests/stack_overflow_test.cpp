@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+
+#include "platform/thread.hpp"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RUNNING_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RUNNING_UNDER_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+// Far beyond any stack; the volatile frame keeps the compiler from turning the recursion
+// into a loop.
+volatile int g_recursion_limit = 1 << 30;
+
+int recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth >= g_recursion_limit) return frame[0];
+  return recurse(depth + 1) + frame[0];
+}
+
+void overflow_main_thread(rlim_t stack_limit) {
+  rlimit limit{};
+  getrlimit(RLIMIT_STACK, &limit);
+  limit.rlim_cur = stack_limit;
+  setrlimit(RLIMIT_STACK, &limit);
+  platform::install_stack_overflow_handler();
+  (void)recurse(0);
+}
+
+TEST(StackOverflowDeathTest, TheMainThreadsOverflowIsReported) {
+#ifdef RUNNING_UNDER_SANITIZER
+  GTEST_SKIP() << "the sanitizer reports the overflow first";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The guard is placed from the top of the stack mapping and the limit, so two limits
+  // prove it follows the limit rather than a fixed size.
+  for (const rlim_t limit : {rlim_t{8} << 20, rlim_t{2} << 20}) {
+    EXPECT_DEATH(overflow_main_thread(limit), "^\nthread 'main' \\([0-9]+\\) has overflowed its stack\n$")
+        << "stack limit " << limit;
+  }
+#endif
+}
+
+}  // namespace
