@@ -309,16 +309,26 @@ def main() -> None:
             print(f"skipping {path}: not built", file=sys.stderr)
         cases = [c for c in cases if c.argv[0] not in missing]
         load_before = os.getloadavg()
-        # The listing is so short that it gets more samples than the rest.
+        def measure(case: Case, keep: bool) -> None:
+            wall, cpu, rss = run_once(case, scratch, launcher)
+            if keep:
+                case.wall.append(wall)
+                case.cpu.append(cpu)
+                case.rss.append(rss)
+
+        listing = [c for c in cases if c.workload == "list"]
         for round_no in range(args.runs + 1):
             for case in cases:
-                repeat = 5 if case.workload == "list" else 1
-                for _ in range(repeat):
-                    wall, cpu, rss = run_once(case, scratch, launcher)
-                    if round_no > 0:
-                        case.wall.append(wall)
-                        case.cpu.append(cpu)
-                        case.rss.append(rss)
+                if case.workload != "list":
+                    measure(case, round_no > 0)
+            # The listing is so short that it gets more samples than the rest, and it follows
+            # the sleep workload, after which the processors idle: one unrecorded run of each
+            # command first, then the commands in turn, so neither side always runs cold.
+            for case in listing:
+                measure(case, False)
+            for _ in range(5):
+                for case in listing:
+                    measure(case, round_no > 0)
             print(f"round {round_no}/{args.runs} done", file=sys.stderr)
         load_after = os.getloadavg()
     text = report(cases, args.runs, load_before, load_after)

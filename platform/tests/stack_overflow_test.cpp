@@ -4,14 +4,6 @@
 
 #include "platform/thread.hpp"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define RUNNING_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define RUNNING_UNDER_SANITIZER 1
-#endif
-#endif
-
 namespace {
 
 // Far beyond any stack; the volatile frame keeps the compiler from turning the recursion

@@ -12,14 +12,6 @@
 
 #include "child_process.hpp"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define RUNNING_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define RUNNING_UNDER_SANITIZER 1
-#endif
-#endif
-
 namespace {
 
 const std::string kExe = FIXTURE_TESTS_EXE;
