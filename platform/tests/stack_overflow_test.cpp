@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-
 #include "platform/thread.hpp"
 
 namespace {
+
+#ifdef RUNNING_UNDER_SANITIZER
+
+TEST(StackOverflowDeathTest, TheMainThreadsOverflowIsReported) {
+  GTEST_SKIP() << "the sanitizer reports the overflow first";
+}
+
+#else
 
 // Far beyond any stack; the volatile frame keeps the compiler from turning the recursion
 // into a loop.
@@ -27,9 +34,6 @@ void overflow_main_thread(rlim_t stack_limit) {
 }
 
 TEST(StackOverflowDeathTest, TheMainThreadsOverflowIsReported) {
-#ifdef RUNNING_UNDER_SANITIZER
-  GTEST_SKIP() << "the sanitizer reports the overflow first";
-#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The guard is placed from the top of the stack mapping and the limit, so two limits
   // prove it follows the limit rather than a fixed size.
@@ -37,7 +41,8 @@ TEST(StackOverflowDeathTest, TheMainThreadsOverflowIsReported) {
     EXPECT_DEATH(overflow_main_thread(limit), "^\nthread 'main' \\([0-9]+\\) has overflowed its stack\n$")
         << "stack limit " << limit;
   }
-#endif
 }
+
+#endif
 
 }  // namespace
