@@ -4,7 +4,6 @@
 // the rest of the one-line document is written when the run ends.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "reports/report_sink.hpp"
 #include "reports/terminal.hpp"
