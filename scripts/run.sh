@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target dashboard_projection_tests
-exec build/default/dashboard_projection_tests "$@"
+exec build/default/crates/app/dashboard_projection_tests "$@"
