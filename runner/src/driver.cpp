@@ -72,17 +72,26 @@ platform::IoStatus record_result(RunTally& tally, reports::ReportSink& sink, Com
   return std::nullopt;
 }
 
+// Starts one test, waits for its result and records it. `failed_fast` tells whether
+// fail-fast ends the run with this result.
+std::optional<platform::IoError> run_in_turn(const RunSettings& settings, PlannedTest& planned, bool skip,
+                                             RunTally& tally, reports::ReportSink& sink, ResultReceiver& receiver,
+                                             bool& failed_fast) {
+  if (auto error = sink.report_start(planned.test)) return error;
+  std::optional<WorkerHandle> worker =
+      run_case(settings, skip, planned.id, std::move(planned.test), receiver.sender());
+  CompletedTest completed = receiver.recv();
+  join_worker(std::move(worker), completed);
+  failed_fast = stops_fail_fast(settings, completed.verdict);
+  return record_result(tally, sink, std::move(completed));
+}
+
 std::optional<platform::IoError> sequential_loop(const RunSettings& settings, std::vector<PlannedTest>& pending,
                                                  bool skip, RunTally& tally, reports::ReportSink& sink,
                                                  ResultReceiver& receiver) {
   for (auto& planned : pending) {
-    if (auto error = sink.report_start(planned.test)) return error;
-    std::optional<WorkerHandle> worker =
-        run_case(settings, skip, planned.id, std::move(planned.test), receiver.sender());
-    CompletedTest completed = receiver.recv();
-    join_worker(std::move(worker), completed);
-    const bool stop = stops_fail_fast(settings, completed.verdict);
-    if (auto error = record_result(tally, sink, std::move(completed))) return error;
+    bool stop = false;
+    if (auto error = run_in_turn(settings, planned, skip, tally, sink, receiver, stop)) return error;
     if (stop) break;
   }
   return std::nullopt;
@@ -215,13 +224,12 @@ RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases, 
   if (error) return io_failure(std::move(*error));
 
   if (settings.run_benchmarks) {
+    // Every benchmark runs: fail-fast does not apply to them.
     for (auto& planned : plan.benchmarks) {
-      if (auto failure = sink.report_start(planned.test)) return io_failure(std::move(*failure));
-      std::optional<WorkerHandle> worker =
-          run_case(settings, false, planned.id, std::move(planned.test), receiver->sender());
-      CompletedTest completed = receiver->recv();
-      join_worker(std::move(worker), completed);
-      if (auto failure = record_result(tally, sink, std::move(completed))) return io_failure(std::move(*failure));
+      bool failed_fast = false;
+      if (auto failure = run_in_turn(settings, planned, false, tally, sink, *receiver, failed_fast)) {
+        return io_failure(std::move(*failure));
+      }
     }
   }
 

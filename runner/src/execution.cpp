@@ -72,25 +72,42 @@ std::optional<Duration> elapsed_since(const std::optional<std::chrono::steady_cl
   return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - *start);
 }
 
-// Benchmarks run on the calling thread; in benchmark mode they are measured.
-void run_benchmark_case(const RunSettings& settings, TestId id, TestCase test, const Benchmark& bench,
-                        const ResultSender& sender) {
+void send_result(const ResultSender& sender, CompletedTest completed) {
+  if (!sender.send(std::move(completed))) panic("failed to send the test result: the run driver is gone");
+}
+
+// Runs `run` (which turns the body into an outcome) with the thread's output routed to a
+// fresh capture buffer unless capture is off, timed when time limits apply, and sends the
+// assessed result; `adjust` may refine the verdict first.
+template <class Run, class Adjust>
+void run_captured(TestId id, TestCase test, bool no_capture, const std::optional<TimeLimits>& time_limits,
+                  const ResultSender& sender, Run&& run, Adjust&& adjust) {
   auto buffer = std::make_shared<CaptureBuffer>();
   std::shared_ptr<CaptureBuffer> previous;
-  if (!settings.no_capture) {
+  if (!no_capture) {
     install_capture_streams();
     previous = set_output_capture(buffer);
   }
   std::optional<std::chrono::steady_clock::time_point> start;
-  if (settings.time_limits) start = std::chrono::steady_clock::now();
-  BenchSummary summary;
-  const BodyOutcome outcome = run_body(test, [&] { summary = run_benchmark(bench.run); });
+  if (time_limits) start = std::chrono::steady_clock::now();
+  const BodyOutcome outcome = run(test);
   const std::optional<Duration> exec_time = elapsed_since(start);
-  if (!settings.no_capture) set_output_capture(std::move(previous));
-  TestVerdict verdict = assess_outcome(test, outcome, settings.time_limits, exec_time);
-  if (std::holds_alternative<Passed>(verdict)) verdict = Measured{summary};
-  CompletedTest completed{id, std::move(test), std::move(verdict), exec_time, buffer->contents()};
-  if (!sender.send(std::move(completed))) panic("failed to send the test result: the run driver is gone");
+  if (!no_capture) set_output_capture(std::move(previous));
+  TestVerdict verdict = assess_outcome(test, outcome, time_limits, exec_time);
+  adjust(verdict);
+  send_result(sender, CompletedTest{id, std::move(test), std::move(verdict), exec_time, buffer->contents()});
+}
+
+// Benchmarks run on the calling thread; in benchmark mode they are measured.
+void run_benchmark_case(const RunSettings& settings, TestId id, TestCase test, const Benchmark& bench,
+                        const ResultSender& sender) {
+  BenchSummary summary;
+  run_captured(
+      id, std::move(test), settings.no_capture, settings.time_limits, sender,
+      [&](const TestCase& running) { return run_body(running, [&] { summary = run_benchmark(bench.run); }); },
+      [&](TestVerdict& verdict) {
+        if (std::holds_alternative<Passed>(verdict)) verdict = Measured{summary};
+      });
 }
 
 }  // namespace
@@ -147,26 +164,17 @@ TestVerdict assess_outcome(const TestCase& test, const BodyOutcome& outcome,
 
 void execute_case(TestId id, TestCase test, bool no_capture, const std::optional<TimeLimits>& time_limits,
                   const ResultSender& sender) {
-  auto buffer = std::make_shared<CaptureBuffer>();
-  std::shared_ptr<CaptureBuffer> previous;
-  if (!no_capture) {
-    install_capture_streams();
-    previous = set_output_capture(buffer);
-  }
-  std::optional<std::chrono::steady_clock::time_point> start;
-  if (time_limits) start = std::chrono::steady_clock::now();
-  BodyOutcome outcome = Finished{};
-  if (const auto* plain = std::get_if<PlainTest>(&test.body)) {
-    outcome = run_plain_body(test, *plain);
-  } else if (const auto* bench = std::get_if<Benchmark>(&test.body)) {
-    // A benchmark run as a plain test: once, unmeasured.
-    outcome = run_body(test, [&] { run_benchmark_once(bench->run); });
-  }
-  const std::optional<Duration> exec_time = elapsed_since(start);
-  if (!no_capture) set_output_capture(std::move(previous));
-  TestVerdict verdict = assess_outcome(test, outcome, time_limits, exec_time);
-  CompletedTest completed{id, std::move(test), std::move(verdict), exec_time, buffer->contents()};
-  if (!sender.send(std::move(completed))) panic("failed to send the test result: the run driver is gone");
+  run_captured(
+      id, std::move(test), no_capture, time_limits, sender,
+      [](const TestCase& running) -> BodyOutcome {
+        if (const auto* plain = std::get_if<PlainTest>(&running.body)) return run_plain_body(running, *plain);
+        if (const auto* bench = std::get_if<Benchmark>(&running.body)) {
+          // A benchmark run as a plain test: once, unmeasured.
+          return run_body(running, [&] { run_benchmark_once(bench->run); });
+        }
+        return Finished{};
+      },
+      [](TestVerdict&) {});
 }
 
 platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawner& spawner, std::string name,
@@ -195,9 +203,7 @@ std::optional<WorkerHandle> run_case(const RunSettings& settings, bool skip, Tes
 std::optional<WorkerHandle> run_case(const RunSettings& settings, bool skip, TestId id, TestCase test,
                                      const ResultSender& sender, const ThreadSpawner& spawner) {
   if (skip || test.ignore) {
-    if (!sender.send(CompletedTest{id, std::move(test), Ignored{}, std::nullopt, {}})) {
-      panic("failed to send the test result: the run driver is gone");
-    }
+    send_result(sender, CompletedTest{id, std::move(test), Ignored{}, std::nullopt, {}});
     return std::nullopt;
   }
   if (const auto* bench = std::get_if<Benchmark>(&test.body)) {
@@ -214,8 +220,7 @@ std::optional<WorkerHandle> run_case(const RunSettings& settings, bool skip, Tes
     ResultSender sender;
   };
   auto job = std::make_shared<Job>(Job{id, std::move(test), settings.no_capture, settings.time_limits, sender});
-  const std::string name = job->test.name;
-  auto worker = spawn_worker(spawner, name, worker_stack_size(), [job] {
+  auto worker = spawn_worker(spawner, job->test.name, worker_stack_size(), [job] {
     execute_case(job->id, std::move(job->test), job->no_capture, job->time_limits, job->sender);
   });
   if (worker) return std::move(*worker);
