@@ -144,8 +144,19 @@ def wall(case) -> float:
     return median(case.wall) if case else float("nan")
 
 
-def ms(seconds: float) -> str:
-    return "-" if seconds != seconds else f"{seconds * 1000:.1f}"
+def ms(seconds: float, digits: int = 1) -> str:
+    return "-" if seconds != seconds else f"{seconds * 1000:.{digits}f}"
+
+
+def subject_table(title: str, cases: list, digits: int) -> list:
+    """Wall, CPU and peak RSS of each command, times in ms with `digits` decimals."""
+    if not cases:
+        return []
+    lines = [title, "", "| subject | wall ms | CPU ms | RSS MiB |", "|---|---|---|---|"]
+    for c in cases:
+        lines.append(f"| {c.subject} | {ms(median(c.wall), digits)} | {ms(median(c.cpu), digits)} | "
+                     f"{median(c.rss):.1f} |")
+    return lines + [""]
 
 
 def ratio(a: float, b: float) -> str:
@@ -204,24 +215,10 @@ def report(cases: list, runs: int, load_before: tuple, load_after: tuple) -> str
                      "junit = GoogleTest `--gtest_output=xml:FILE`, Catch2 and doctest `-r junit`. The floors "
                      "write the same lines whatever the format.")
         lines.append("")
-    sleep = [c for c in cases if c.workload == "sleep"]
-    if sleep:
-        lines.append("### sleep (40 tests of 50 ms, pretty, to a file)")
-        lines.append("")
-        lines.append("| subject | wall ms | CPU ms | RSS MiB |")
-        lines.append("|---|---|---|---|")
-        for c in sleep:
-            lines.append(f"| {c.subject} | {ms(median(c.wall))} | {ms(median(c.cpu))} | {median(c.rss):.1f} |")
-        lines.append("")
-    listing = [c for c in cases if c.workload == "list"]
-    if listing:
-        lines.append("### --list of the five registered tests")
-        lines.append("")
-        lines.append("| subject | wall ms | CPU ms | RSS MiB |")
-        lines.append("|---|---|---|---|")
-        for c in listing:
-            lines.append(f"| {c.subject} | {median(c.wall) * 1000:.2f} | {median(c.cpu) * 1000:.2f} | {median(c.rss):.1f} |")
-        lines.append("")
+    lines += subject_table("### sleep (40 tests of 50 ms, pretty, to a file)",
+                           [c for c in cases if c.workload == "sleep"], 1)
+    lines += subject_table("### --list of the five registered tests",
+                           [c for c in cases if c.workload == "list"], 2)
     lines += targets(cases)
     return "\n".join(lines) + "\n"
 
