@@ -1,28 +1,26 @@
-# Every library folder holds include/<name>/ for public headers and src/ for the rest;
-# sources are globbed so that adding a component needs no edit here.
-function(project_library target dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/src/*.cpp")
-  if(NOT sources)
-    # A folder whose components are still to come.
-    set(sources "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp")
-    file(WRITE "${sources}" "")
+# Each library has its own folder: include/<prefix>/ holds its contract (include/<prefix>/
+# internal/ what only its tests and fuzzers need) and src/ the rest. A library sees the
+# headers of what it links and nothing else, so an upward include does not compile.
+function(project_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "project_library(${target}): no SOURCES")
   endif()
-  add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC "${dir}/include" PRIVATE "${dir}/src")
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target}
+    PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
+    PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
   target_compile_options(${target} PRIVATE ${PROJECT_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# One GoogleTest executable per folder of unit tests.
-function(project_tests target dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
-  if(NOT sources)
-    return()
+# A GoogleTest executable; each of its tests is one CTest test.
+function(project_tests target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "project_tests(${target}): no SOURCES")
   endif()
-  add_executable(${target} ${sources})
-  target_include_directories(${target} PRIVATE "${dir}")
+  add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${PROJECT_WARNINGS})
   target_compile_definitions(${target} PRIVATE
     PROJECT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -10,15 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/cli.hpp"
+#include "model/cli.hpp"
+#include "platform/environment.hpp"
 
 namespace {
 
 void set_or_clear(const char* name, bool set, const char* value) {
   if (set) {
-    setenv(name, value, 1);
+    platform::set_env_var(name, value);
   } else {
-    unsetenv(name);
+    platform::unset_env_var(name);
   }
 }
 

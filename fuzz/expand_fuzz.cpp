@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "reports/expand.hpp"
+#include "reports/internal/expand.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first bytes choose up to nine parameters, the rest is the capability.

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/utf8.hpp"
-#include "reports/json_writer.hpp"
-#include "reports/xml_writer.hpp"
+#include "text/utf8.hpp"
+#include "reports/internal/json_writer.hpp"
+#include "reports/internal/xml_writer.hpp"
 
 namespace {
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string json;
   reports::append_json_escaped(json, bytes);
-  check(platform::is_valid_utf8(json));
+  check(text::is_valid_utf8(json));
   for (const char c : json) {
     const auto byte = static_cast<unsigned char>(c);
     check(byte >= 0x20 && byte != 0x7F);
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string cdata;
   reports::append_cdata(cdata, bytes);
-  check(platform::is_valid_utf8(cdata));
+  check(text::is_valid_utf8(cdata));
   check(cdata.find('\n') == std::string::npos);
   check(read_cdata(cdata) == reports::xml_safe_text(bytes));
 

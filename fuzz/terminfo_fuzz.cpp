@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "reports/capability_terminal.hpp"
-#include "reports/terminfo.hpp"
+#include "reports/internal/capability_terminal.hpp"
+#include "reports/internal/terminfo.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -2,7 +2,6 @@
 // without avatar keys (pure projection) and with them (one file-system probe per card), in
 // one call, and in batches the size of a dashboard page with the cards released each time.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,8 @@
 
 #include "app/dashboard/projection.hpp"
 #include "app/dashboard/records.hpp"
+#include "platform/environment.hpp"
+#include "platform/internal/resource_usage.hpp"
 
 namespace {
 
@@ -60,17 +61,13 @@ void prepare_avatar_cache() {
     for (std::size_t k = 0; k < AVATAR_KEYS; k += 2) {
       std::ofstream(avatars / ("avatar-" + std::to_string(k) + ".png")) << "png";
     }
-    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    platform::set_env_var("XDG_DATA_HOME", root.string());
     return true;
   }();
   (void)done;
 }
 
-long minor_faults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt;
-}
+long minor_faults() { return static_cast<long>(platform::process_resource_usage().minor_page_faults); }
 
 void count_cards(benchmark::State& state, std::size_t per_iteration) {
   const double cards = static_cast<double>(state.iterations()) * static_cast<double>(per_iteration);

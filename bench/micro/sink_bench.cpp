@@ -2,30 +2,32 @@
 // driver pays for each finished test on top of running it. Sinks write to /dev/null through
 // a plain terminal, so the figures include the write calls but no disk or terminal.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "reports/console_options.hpp"
-#include "reports/json_sink.hpp"
-#include "reports/junit_sink.hpp"
-#include "reports/pretty_sink.hpp"
+#include "reports/internal/console_options.hpp"
+#include "reports/internal/json_sink.hpp"
+#include "reports/internal/junit_sink.hpp"
+#include "reports/internal/pretty_sink.hpp"
 #include "reports/run_log.hpp"
 #include "reports/terminal.hpp"
-#include "reports/terse_sink.hpp"
-#include "runner/capture.hpp"
-#include "runner/execution.hpp"
-#include "runner/result_channel.hpp"
-#include "runner/test_case.hpp"
+#include "reports/internal/terse_sink.hpp"
+#include "checks/capture.hpp"
+#include "runner/internal/execution.hpp"
+#include "runner/internal/result_channel.hpp"
+#include "model/test_case.hpp"
+#include "platform/output_file.hpp"
 
 namespace {
 
 int dev_null() {
-  static const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  return fd;
+  static const platform::OutputFile file = [] {
+    auto opened = platform::OutputFile::create("/dev/null");
+    return opened ? std::move(*opened) : platform::OutputFile();
+  }();
+  return file.descriptor();
 }
 
 std::unique_ptr<reports::Terminal> null_terminal() { return std::make_unique<reports::PlainTerminal>(dev_null()); }

@@ -1,9 +1,9 @@
 #include "platform/memory.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -36,15 +36,16 @@ bool advised_huge(const void* address) {
 class HugePageAdvice : public ::testing::Test {
 protected:
   void SetUp() override {
-    void* mapped = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(mapped, MAP_FAILED);
-    base_ = static_cast<unsigned char*>(mapped);
-    if (madvise(base_, 4096, MADV_HUGEPAGE) != 0) GTEST_SKIP() << "no transparent huge pages here";
-    madvise(base_, 4096, MADV_NOHUGEPAGE);
+    std::ifstream modes("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string mode_line;
+    if (!std::getline(modes, mode_line) || mode_line.find("[never]") != std::string::npos) {
+      GTEST_SKIP() << "no transparent huge pages here";
+    }
+    // A block this large gets a mapping of its own, so its advice shows on its own line.
+    base_ = static_cast<unsigned char*>(std::aligned_alloc(4096, SIZE));
+    ASSERT_NE(base_, nullptr);
   }
-  void TearDown() override {
-    if (base_ != nullptr) munmap(base_, SIZE);
-  }
+  void TearDown() override { std::free(base_); }
 
   // Big enough to hold two whole, aligned 2 MiB pages wherever the mapping starts.
   static constexpr std::size_t SIZE = 8 * MIB;

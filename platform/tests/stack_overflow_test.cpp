@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <cstddef>
 
-#include "platform/thread.hpp"
+#include "platform/internal/stack_limit.hpp"
+#include "platform/stack_overflow.hpp"
 
 namespace {
 
@@ -24,11 +25,8 @@ int recurse(int depth) {
   return recurse(depth + 1) + frame[0];
 }
 
-void overflow_main_thread(rlim_t stack_limit) {
-  rlimit limit{};
-  getrlimit(RLIMIT_STACK, &limit);
-  limit.rlim_cur = stack_limit;
-  setrlimit(RLIMIT_STACK, &limit);
+void overflow_main_thread(std::size_t stack_limit) {
+  platform::set_main_stack_limit(stack_limit);
   platform::install_stack_overflow_handler();
   (void)recurse(0);
 }
@@ -37,7 +35,7 @@ TEST(StackOverflowDeathTest, TheMainThreadsOverflowIsReported) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The guard is placed from the top of the stack mapping and the limit, so two limits
   // prove it follows the limit rather than a fixed size.
-  for (const rlim_t limit : {rlim_t{8} << 20, rlim_t{2} << 20}) {
+  for (const std::size_t limit : {std::size_t{8} << 20, std::size_t{2} << 20}) {
     EXPECT_DEATH(overflow_main_thread(limit), "^\nthread 'main' \\([0-9]+\\) has overflowed its stack\n$")
         << "stack limit " << limit;
   }

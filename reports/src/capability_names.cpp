@@ -1,4 +1,4 @@
-#include "reports/capability_names.hpp"
+#include "reports/internal/capability_names.hpp"
 
 #include <array>
 

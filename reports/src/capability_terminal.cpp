@@ -1,9 +1,9 @@
-#include "reports/capability_terminal.hpp"
+#include "reports/internal/capability_terminal.hpp"
 
 #include <array>
 #include <utility>
 
-#include "reports/expand.hpp"
+#include "reports/internal/expand.hpp"
 
 namespace reports {
 namespace {

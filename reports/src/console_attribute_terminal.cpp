@@ -1,8 +1,7 @@
-#include "reports/console_attribute_terminal.hpp"
-
-#include <string>
+#include "reports/internal/console_attribute_terminal.hpp"
 
 #include "platform/console.hpp"
+#include "platform/standard_streams.hpp"
 
 namespace reports {
 namespace {
@@ -13,10 +12,10 @@ std::uint16_t colour_bits(std::uint32_t colour) {
   return static_cast<std::uint16_t>(COLOUR_BITS[colour % 8] | (colour >= 8 ? 0x08U : 0U));
 }
 
-// The SGR parameter for a palette colour: normal (base..base+7) or bright (bright_base..).
-std::string sgr_colour(std::uint32_t colour, unsigned base, unsigned bright_base) {
-  const unsigned c = static_cast<unsigned>(colour % 16);
-  return std::to_string(c < 8 ? base + c : bright_base + (c - 8));
+// The palette colour of four attribute bits: the inverse of colour_bits.
+std::uint32_t palette_colour(unsigned bits) {
+  static constexpr std::uint32_t COLOUR_OF_BITS[8] = {BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, YELLOW, WHITE};
+  return COLOUR_OF_BITS[bits & 7U] + ((bits & 8U) != 0 ? 8U : 0U);
 }
 
 }  // namespace
@@ -25,7 +24,14 @@ std::uint16_t console_attribute(std::uint32_t foreground, std::uint32_t backgrou
   return static_cast<std::uint16_t>(colour_bits(foreground) | (colour_bits(background) << 4));
 }
 
-ConsoleAttributeTerminal::ConsoleAttributeTerminal(int fd) : fd_(fd), on_terminal_(platform::is_terminal(fd)) {}
+ConsoleAttributeTerminal::ConsoleAttributeTerminal(int fd) : fd_(fd), on_terminal_(platform::is_terminal(fd)) {
+  if (const auto attributes = platform::console_text_attributes(fd)) {
+    default_foreground_ = palette_colour(*attributes & 0x0FU);
+    default_background_ = palette_colour((*attributes >> 4) & 0x0FU);
+  }
+  foreground_ = default_foreground_;
+  background_ = default_background_;
+}
 
 platform::IoStatus ConsoleAttributeTerminal::write(std::string_view bytes) { return platform::write_all(fd_, bytes); }
 
@@ -48,16 +54,8 @@ platform::Expected<bool, platform::IoError> ConsoleAttributeTerminal::reset_colo
 void ConsoleAttributeTerminal::apply() {
   (void)flush();
   if (!on_terminal_) return;
-  std::string sequence;
-  if (foreground_ == default_foreground_ && background_ == default_background_) {
-    // The defaults were assumed, not queried: the terminal's own reset restores the real ones.
-    sequence = "\x1b[0m";
-  } else {
-    sequence = "\x1b[" + sgr_colour(foreground_, 30, 90);
-    if (background_ != default_background_) sequence += ";" + sgr_colour(background_, 40, 100);
-    sequence += "m";
-  }
-  (void)platform::write_all(fd_, sequence);
+  platform::set_console_text_attributes(fd_, console_attribute(foreground_, background_),
+                                        console_attribute(default_foreground_, default_background_));
 }
 
 }  // namespace reports

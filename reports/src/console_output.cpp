@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/utf8.hpp"
-#include "reports/format.hpp"
+#include "text/utf8.hpp"
+#include "reports/internal/format.hpp"
 
 namespace reports::console {
 
@@ -76,7 +76,7 @@ platform::IoStatus write_section(ConsoleOutput& out, std::string_view title,
     names.emplace_back(entry.test.name);
     if (entry.output.empty()) continue;
     block += "---- " + entry.test.name + " stdout ----\n";
-    block += platform::lossy_utf8(entry.output);
+    block += text::lossy_utf8(entry.output);
     block += "\n";
   }
   if (!block.empty()) {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "reports/terminal.hpp"
-#include "runner/test_case.hpp"
+#include "model/test_case.hpp"
 
 namespace reports::console {
 

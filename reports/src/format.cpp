@@ -1,11 +1,11 @@
-#include "reports/format.hpp"
+#include "reports/internal/format.hpp"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace reports {
 
@@ -74,7 +74,7 @@ std::string bench_text(const runner::BenchSummary& summary) {
 std::string filled_name(const runner::TestCase& test, std::uint64_t width) {
   std::string name = test.name;
   if (test.name_fill == runner::NameFill::Right) {
-    const std::uint64_t length = platform::scalar_count(name);
+    const std::uint64_t length = text::scalar_count(name);
     if (length < width) name.append(static_cast<std::size_t>(width - length), ' ');
   }
   return name;

@@ -1,11 +1,11 @@
-#include "reports/json_sink.hpp"
+#include "reports/internal/json_sink.hpp"
 
 #include <string>
 #include <utility>
 #include <variant>
 
-#include "reports/format.hpp"
-#include "reports/json_writer.hpp"
+#include "reports/internal/format.hpp"
+#include "reports/internal/json_writer.hpp"
 
 namespace reports {
 namespace {

@@ -1,12 +1,12 @@
-#include "reports/json_writer.hpp"
+#include "reports/internal/json_writer.hpp"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <utility>
 
-#include "platform/utf8.hpp"
-#include "reports/format.hpp"
+#include "text/utf8.hpp"
+#include "reports/internal/format.hpp"
 
 namespace reports {
 namespace {
@@ -44,10 +44,10 @@ void append_escaped_valid(std::string& out, std::string_view text) {
 }  // namespace
 
 void append_json_escaped(std::string& out, std::string_view bytes) {
-  if (platform::is_valid_utf8(bytes)) {
+  if (text::is_valid_utf8(bytes)) {
     append_escaped_valid(out, bytes);
   } else {
-    append_escaped_valid(out, platform::lossy_utf8(bytes));
+    append_escaped_valid(out, text::lossy_utf8(bytes));
   }
 }
 

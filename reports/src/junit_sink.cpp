@@ -1,4 +1,4 @@
-#include "reports/junit_sink.hpp"
+#include "reports/internal/junit_sink.hpp"
 
 #include <unicode/uchar.h>
 
@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/utf8.hpp"
-#include "reports/format.hpp"
-#include "reports/xml_writer.hpp"
+#include "text/utf8.hpp"
+#include "reports/internal/format.hpp"
+#include "reports/internal/xml_writer.hpp"
 
 namespace reports {
 namespace {
@@ -21,12 +21,12 @@ namespace {
 bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0; }
 
 std::string trim_white_space(std::string_view bytes) {
-  const std::string text = platform::lossy_utf8(bytes);
+  const std::string text = text::lossy_utf8(bytes);
   std::size_t begin = text.size();
   std::size_t end = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
-    if (!is_white_space(platform::next_scalar(text, i))) {
+    if (!is_white_space(text::next_scalar(text, i))) {
       if (begin == text.size()) begin = start;
       end = i;
     }

@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "reports/format.hpp"
+#include "reports/internal/format.hpp"
 
 namespace reports {
 namespace {

@@ -1,20 +1,19 @@
 #include "reports/sink_factory.hpp"
 
-#include <unistd.h>
-
 #include <utility>
 
-#include "reports/json_sink.hpp"
-#include "reports/junit_sink.hpp"
-#include "reports/pretty_sink.hpp"
-#include "reports/terse_sink.hpp"
+#include "platform/standard_streams.hpp"
+#include "reports/internal/json_sink.hpp"
+#include "reports/internal/junit_sink.hpp"
+#include "reports/internal/pretty_sink.hpp"
+#include "reports/internal/terse_sink.hpp"
 
 namespace reports {
 namespace {
 
 std::unique_ptr<Terminal> or_plain_stdout(std::unique_ptr<Terminal> terminal) {
   if (terminal) return terminal;
-  return std::make_unique<PlainTerminal>(STDOUT_FILENO);
+  return std::make_unique<PlainTerminal>(platform::standard_output);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "reports/terminal.hpp"
 
-#include <unistd.h>
+#include "platform/standard_streams.hpp"
 
-#include "reports/capability_terminal.hpp"
-#include "reports/console_attribute_terminal.hpp"
-#include "reports/terminfo.hpp"
+#include "reports/internal/capability_terminal.hpp"
+#include "reports/internal/console_attribute_terminal.hpp"
+#include "reports/internal/terminfo.hpp"
 
 namespace reports {
 
@@ -15,6 +15,6 @@ std::unique_ptr<Terminal> open_terminal(int fd) {
   return std::make_unique<ConsoleAttributeTerminal>(fd);
 }
 
-std::unique_ptr<Terminal> open_stdout_terminal() { return open_terminal(STDOUT_FILENO); }
+std::unique_ptr<Terminal> open_stdout_terminal() { return open_terminal(platform::standard_output); }
 
 }  // namespace reports

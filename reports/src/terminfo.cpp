@@ -1,4 +1,4 @@
-#include "reports/terminfo.hpp"
+#include "reports/internal/terminfo.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,10 +7,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/env.hpp"
-#include "platform/system.hpp"
-#include "platform/utf8.hpp"
-#include "reports/capability_names.hpp"
+#include "platform/directories.hpp"
+#include "platform/environment.hpp"
+#include "text/utf8.hpp"
+#include "reports/internal/capability_names.hpp"
 
 namespace reports {
 namespace {
@@ -103,7 +103,7 @@ ParseResult parse_terminfo(std::string_view bytes) {
   TerminalDescription description;
   std::string_view names;
   if (!in.take(names_size - 1, names)) return fail(TRUNCATED);
-  if (!platform::is_valid_utf8(names)) return fail("input not utf-8");
+  if (!text::is_valid_utf8(names)) return fail("input not utf-8");
   description.names = split_names(names);
   std::string_view terminator;
   if (!in.take(1, terminator)) return fail(TRUNCATED);

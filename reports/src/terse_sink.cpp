@@ -1,11 +1,11 @@
-#include "reports/terse_sink.hpp"
+#include "reports/internal/terse_sink.hpp"
 
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "console_output.hpp"
-#include "reports/format.hpp"
+#include "reports/internal/format.hpp"
 
 namespace reports {
 

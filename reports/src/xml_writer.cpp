@@ -1,9 +1,9 @@
-#include "reports/xml_writer.hpp"
+#include "reports/internal/xml_writer.hpp"
 
 #include <cstddef>
 #include <utility>
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace reports {
 namespace {
@@ -39,7 +39,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }  // namespace
 
 std::string xml_safe_text(std::string_view bytes) {
-  std::string text = platform::lossy_utf8(bytes);
+  std::string text = text::lossy_utf8(bytes);
   std::string out;
   std::size_t copied = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,8 +1,4 @@
 // When the console reports colour their words, and how the colours reach the output.
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,25 +8,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "child_process.hpp"
+#include "test_support/child_process.hpp"
+#include "test_support/files.hpp"
 
 namespace {
 
 const std::string ESC = "\x1b";
 
-std::filesystem::path scratch_dir(const std::string& stem) {
-  static std::atomic<int> counter{0};
-  auto dir = std::filesystem::path(testing::TempDir()) /
-             ("colour-" + stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::read_file;
+using test_support::scratch_dir;
 
 // A terminfo database holding one entry compiled by tic from the source.
 std::filesystem::path compile_with_tic(const std::string& source) {
@@ -56,10 +42,10 @@ std::vector<std::pair<std::string, std::optional<std::string>>> isolated_env(
 
 TEST(Colour, AlwaysIntoAFileWithoutTermHoldsNoEscapes) {
   const auto out = scratch_dir("file") / "out.txt";
-  e2e::ChildOptions options;
+  test_support::ChildOptions options;
   options.env = isolated_env(std::nullopt, std::nullopt, "mintty.exe");
   options.stdout_path = out.string();
-  const auto result = e2e::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
+  const auto result = test_support::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
   EXPECT_TRUE(result.exited_with(0)) << result.err;
   const std::string text = read_file(out);
   EXPECT_NE(text.find("test result: ok. 5 passed"), std::string::npos) << text;
@@ -67,33 +53,33 @@ TEST(Colour, AlwaysIntoAFileWithoutTermHoldsNoEscapes) {
 }
 
 TEST(Colour, MissingDescriptionUnderMinttyUsesAnsiColours) {
-  e2e::ChildOptions options;
+  test_support::ChildOptions options;
   options.env = isolated_env("no-such-terminal", std::nullopt, "mintty.exe");
   for (const char* format : {"pretty", "terse"}) {
-    const auto result = e2e::run(DASHBOARD_TESTS_EXE, {"--color", "always", "--format", format}, options);
+    const auto result = test_support::run(DASHBOARD_TESTS_EXE, {"--color", "always", "--format", format}, options);
     EXPECT_TRUE(result.exited_with(0)) << result.err;
     const std::string word = std::string(format) == "pretty" ? "ok" : ".";
     EXPECT_NE(result.out.find(ESC + "[32m" + word + ESC + "[0m"), std::string::npos) << result.out;
   }
   // Without MSYSCON there is no description: console attributes, which a pipe never shows.
   options.env = isolated_env("no-such-terminal");
-  const auto plain = e2e::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
+  const auto plain = test_support::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
   EXPECT_TRUE(plain.exited_with(0)) << plain.err;
   EXPECT_EQ(plain.out.find(ESC), std::string::npos) << plain.out;
 }
 
 TEST(Colour, DescriptionFromTerminfo) {
   const auto db = compile_with_tic("fxcolour|fixture,\n\tcolors#8, setaf=<%p1%d>, setab=[%p1%d], sgr0=</>,\n");
-  e2e::ChildOptions options;
+  test_support::ChildOptions options;
   options.env = isolated_env("fxcolour", db.string());
-  const auto coloured = e2e::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
+  const auto coloured = test_support::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
   EXPECT_TRUE(coloured.exited_with(0)) << coloured.err;
   EXPECT_NE(coloured.out.find(" ... <2>ok</>\n"), std::string::npos) << coloured.out;
   EXPECT_NE(coloured.out.find("test result: <2>ok</>. 5 passed"), std::string::npos) << coloured.out;
 
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--color", "never"}, {}, {"--color", "always", "--list"}}) {
-    const auto plain = e2e::run(DASHBOARD_TESTS_EXE, args, options);
+    const auto plain = test_support::run(DASHBOARD_TESTS_EXE, args, options);
     EXPECT_TRUE(plain.exited_with(0)) << plain.err;
     EXPECT_EQ(plain.out.find('<'), std::string::npos) << plain.out;
   }
@@ -101,9 +87,9 @@ TEST(Colour, DescriptionFromTerminfo) {
 
 TEST(Colour, ExpansionErrorEndsTheRunAsAnIoError) {
   const auto db = compile_with_tic("fxbroken|broken setaf,\n\tcolors#8, setaf=%p1%z, setab=x, sgr0=Z,\n");
-  e2e::ChildOptions options;
+  test_support::ChildOptions options;
   options.env = isolated_env("fxbroken", db.string());
-  const auto result = e2e::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
+  const auto result = test_support::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
   EXPECT_TRUE(result.exited_with(101));
   EXPECT_NE(result.err.find("Custom { kind: InvalidData, error: \"unrecognized format option z\" }"),
             std::string::npos)
@@ -112,52 +98,13 @@ TEST(Colour, ExpansionErrorEndsTheRunAsAnIoError) {
 
 // Runs the executable with a pseudo-terminal as standard output and returns what it wrote
 // there (the terminal turns "\n" into "\r\n").
-std::string run_on_pty(const std::vector<std::string>& args,
-                       const std::vector<std::pair<std::string, std::optional<std::string>>>& overrides) {
-  std::vector<std::string> env;
-  for (char** p = environ; *p != nullptr; ++p) {
-    const std::string entry(*p);
-    const std::string name = entry.substr(0, entry.find('='));
-    bool overridden = name.starts_with("TESTRUN_");
-    for (const auto& [key, value] : overrides) overridden = overridden || key == name;
-    if (!overridden) env.push_back(entry);
-  }
-  for (const auto& [key, value] : overrides) {
-    if (value) env.push_back(key + "=" + *value);
-  }
-  std::vector<std::string> argv_storage{DASHBOARD_TESTS_EXE};
-  argv_storage.insert(argv_storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-  for (auto& a : argv_storage) argv.push_back(a.data());
-  for (auto& e : env) envp.push_back(e.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-
-  int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  EXPECT_GT(pid, 0);
-  std::string out;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n > 0) {
-      out.append(buffer, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // EIO: the child closed the terminal
-    }
-  }
-  ::close(master);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-  return out;
+std::string run_on_pty(const std::vector<std::string>& args, const test_support::EnvOverrides& overrides) {
+  test_support::ChildOptions options;
+  options.env = overrides;
+  options.output = test_support::ChildOutput::Terminal;
+  const auto result = test_support::run(DASHBOARD_TESTS_EXE, args, options);
+  EXPECT_TRUE(result.exited_with(0)) << result.out;
+  return result.out;
 }
 
 TEST(Colour, AutoColoursOnATerminalUnlessCaptureIsOff) {

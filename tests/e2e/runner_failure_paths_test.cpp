@@ -2,7 +2,6 @@
 // print, sleep and crash on purpose: verdicts, panic reports, capture, fail-fast, aborts.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 
 #include <fstream>
 #include <regex>
@@ -10,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
+#include "test_support/child_process.hpp"
 
 namespace {
 
 const std::string kExe = FIXTURE_TESTS_EXE;
 const std::string kSource = "tests/fixtures/runner_fixture_tests.cpp";
 
-e2e::ChildResult run(const std::vector<std::string>& args,
+test_support::ChildResult run(const std::vector<std::string>& args,
                      std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
-  e2e::ChildOptions options;
+  test_support::ChildOptions options;
   options.env = std::move(env);
-  return e2e::run(kExe, args, options);
+  return test_support::run(kExe, args, options);
 }
 
 // Registered cases of the fixture, from its own listing.
@@ -66,7 +65,7 @@ std::size_t occurrences(const std::string& text, const std::string& needle) {
 
 TEST(RunnerFailures, FailedChecksPutTheirReportsIntoTheFailuresSection) {
   const auto result = run({"--test-threads", "1", "check_fails", "check_eq_fails"});
-  EXPECT_EQ(e2e::mask_times_and_ids(result.out),
+  EXPECT_EQ(test_support::mask_times_and_ids(result.out),
             "\nrunning 2 tests\n"
             "test check_eq_fails ... FAILED\n"
             "test check_fails ... FAILED\n"
@@ -104,7 +103,7 @@ TEST(RunnerFailures, PanicExpectationsAndFailureTexts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = run({"--exact", c.name});
-    const std::string out = e2e::mask_times_and_ids(result.out);
+    const std::string out = test_support::mask_times_and_ids(result.out);
     EXPECT_NE(out.find("\ntest " + c.line + "\n"), std::string::npos) << out;
     const bool passes = c.line.ends_with("ok");
     EXPECT_TRUE(result.exited_with(passes ? 0 : 101));
@@ -131,23 +130,23 @@ TEST(RunnerFailures, ExceptionsOtherThanPanicsFailTheTest) {
 
 TEST(RunnerFailures, IgnoredCasesWithAndWithoutMessage) {
   const auto pretty = run({"--test-threads", "1", "ignored_"});
-  EXPECT_EQ(e2e::mask_times_and_ids(pretty.out), "\nrunning 2 tests\ntest ignored_plain ... ignored\n"
+  EXPECT_EQ(test_support::mask_times_and_ids(pretty.out), "\nrunning 2 tests\ntest ignored_plain ... ignored\n"
                                                  "test ignored_with_message ... ignored, slow\n" +
                                                      summary("ok", 0, 0, 2, 2));
   EXPECT_TRUE(pretty.exited_with(0));
 
   const auto terse = run({"-q", "--exact", "ignored_with_message"});
-  EXPECT_EQ(e2e::mask_times_and_ids(terse.out), "\nrunning 1 test\ni" + summary("ok", 0, 0, 1, 1) +
+  EXPECT_EQ(test_support::mask_times_and_ids(terse.out), "\nrunning 1 test\ni" + summary("ok", 0, 0, 1, 1) +
                                                     "test: ignored_with_message, ignore_message: slow\n\n");
 
   const auto included = run({"--test-threads", "1", "--include-ignored", "ignored_"});
-  EXPECT_EQ(e2e::mask_times_and_ids(included.out),
+  EXPECT_EQ(test_support::mask_times_and_ids(included.out),
             "\nrunning 2 tests\ntest ignored_plain ... ok\ntest ignored_with_message ... ok\n" + summary("ok", 2, 0, 0, 2));
 }
 
 TEST(RunnerFailures, CapturedOutputShowsUnderItsTest) {
   const auto result = run({"--test-threads", "1", "--show-output", "print_and"});
-  EXPECT_EQ(e2e::mask_times_and_ids(result.out),
+  EXPECT_EQ(test_support::mask_times_and_ids(result.out),
             "\nrunning 2 tests\ntest print_and_fail ... FAILED\ntest print_and_pass ... ok\n"
             "\nsuccesses:\n\n---- print_and_pass stdout ----\nhello from cout\nhello from clog\n\n"
             "\nsuccesses:\n    print_and_pass\n"
@@ -160,12 +159,12 @@ TEST(RunnerFailures, CapturedOutputShowsUnderItsTest) {
 
 TEST(RunnerFailures, NoCaptureLetsOutputAndReportsThrough) {
   const auto result = run({"--test-threads", "1", "--no-capture", "print_and"});
-  const std::string out = e2e::mask_times_and_ids(result.out);
+  const std::string out = test_support::mask_times_and_ids(result.out);
   EXPECT_NE(out.find("test print_and_fail ... to stdout\nFAILED\n"), std::string::npos) << out;
   EXPECT_NE(out.find("test print_and_pass ... hello from cout\nok\n"), std::string::npos) << out;
   // Nothing was captured, so the failures section has no block.
   EXPECT_NE(out.find("\nfailures:\n\nfailures:\n    print_and_fail\n"), std::string::npos) << out;
-  EXPECT_EQ(e2e::mask_times_and_ids(result.err),
+  EXPECT_EQ(test_support::mask_times_and_ids(result.err),
             "to stderr\n\nthread 'print_and_fail' ({ID}) panicked at " + position_of("CHECK_EQ(std::string(\"left\")") +
                 ":\nassertion `left == right` failed\n  left: \"left\"\n right: \"right\"\n" + kNote + "hello from clog\n");
 }
@@ -219,7 +218,7 @@ TEST(RunnerFailures, BacktraceStyles) {
 TEST(RunnerFailures, FailFastStopsAfterTheFirstFailure) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> unstable = {{"TESTRUN_UNSTABLE", "1"}};
   const auto sequential = run({"-Z", "unstable-options", "--fail-fast", "--test-threads", "1", "ff_"}, unstable);
-  const std::string out = e2e::mask_times_and_ids(sequential.out);
+  const std::string out = test_support::mask_times_and_ids(sequential.out);
   EXPECT_EQ(out.substr(0, out.find("\nfailures:")),
             "\nrunning 4 tests\ntest ff_1_pass ... ok\ntest ff_2_fail ... FAILED\n");
   EXPECT_NE(out.find("\nfailures:\n    ff_2_fail\n" + summary("FAILED", 1, 1, 0, 4)), std::string::npos) << out;
@@ -237,12 +236,12 @@ TEST(RunnerFailures, FailFastStopsAfterTheFirstFailure) {
 TEST(RunnerFailures, EnsureTimeFailsSlowTests) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> unstable = {{"TESTRUN_UNSTABLE", "1"}};
   const auto reported = run({"-Z", "unstable-options", "--report-time", "--exact", "slow_pass"}, unstable);
-  EXPECT_EQ(e2e::mask_times_and_ids(reported.out),
+  EXPECT_EQ(test_support::mask_times_and_ids(reported.out),
             "\nrunning 1 test\ntest slow_pass ... ok <{T}s>\n" + summary("ok", 1, 0, 0, 1));
   EXPECT_TRUE(reported.exited_with(0));
 
   const auto ensured = run({"-Z", "unstable-options", "--ensure-time", "--exact", "slow_pass"}, unstable);
-  EXPECT_EQ(e2e::mask_times_and_ids(ensured.out),
+  EXPECT_EQ(test_support::mask_times_and_ids(ensured.out),
             "\nrunning 1 test\ntest slow_pass ... FAILED (time limit exceeded) <{T}s>\n"
             "\nfailures (time limit exceeded):\n\nfailures (time limit exceeded):\n    slow_pass\n" +
                 summary("FAILED", 0, 1, 0, 1));
@@ -257,7 +256,7 @@ TEST(RunnerFailures, EnsureTimeFailsSlowTests) {
 TEST(RunnerFailures, ThreadsStartedByATestAreNotCaptured) {
   const auto result = run({"--exact", "spawns_thread"});
   EXPECT_NE(result.out.find("from the helper thread\n"), std::string::npos) << result.out;
-  EXPECT_EQ(e2e::mask_times_and_ids(result.err),
+  EXPECT_EQ(test_support::mask_times_and_ids(result.err),
             "\nthread '<unnamed>' ({ID}) panicked at " + position_of("(\"helper thread panic\")") +
                 ":\nhelper thread panic\n" + kNote);
   EXPECT_TRUE(result.exited_with(0));
@@ -282,14 +281,13 @@ TEST(RunnerFailures, MinimumStackSetting) {
 
 TEST(RunnerFailures, NonUnwindingPanicFlushesCaptureThenAborts) {
   const auto result = run({"--ignored", "--exact", "abort_non_unwinding"});
-  ASSERT_TRUE(result.signal.has_value()) << "exit " << result.exit_code.value_or(-1);
-  EXPECT_EQ(*result.signal, SIGABRT);
+  EXPECT_TRUE(result.aborted) << "exit " << result.exit_code.value_or(-1);
   // The test's own output and its first report, then nothing more on standard output.
-  EXPECT_EQ(e2e::mask_times_and_ids(result.out),
+  EXPECT_EQ(test_support::mask_times_and_ids(result.out),
             "\nrunning 1 test\noutput before the abort\n\nthread 'abort_non_unwinding' ({ID}) panicked at " +
                 position_of("(\"first panic\")") + ":\nfirst panic\n" + kNote);
   // The second report is written in full style (the thread was already panicking).
-  const std::string err = e2e::mask_times_and_ids(result.err);
+  const std::string err = test_support::mask_times_and_ids(result.err);
   EXPECT_EQ(err.rfind("\nthread 'abort_non_unwinding' ({ID}) panicked at " +
                           position_of("(\"panic during cleanup\")") +
                           ":\npanic during cleanup\nstack backtrace:\n",
@@ -304,7 +302,7 @@ TEST(RunnerFailures, StackOverflowIsReportedAndEndsTheProcess) {
   GTEST_SKIP() << "sanitizers handle stack overflows themselves";
 #endif
   const auto result = run({"--ignored", "--exact", "abort_stack_overflow"});
-  EXPECT_EQ(e2e::mask_times_and_ids(result.err), "\nthread 'abort_stack_overflow' ({ID}) has overflowed its stack\n");
+  EXPECT_EQ(test_support::mask_times_and_ids(result.err), "\nthread 'abort_stack_overflow' ({ID}) has overflowed its stack\n");
   EXPECT_FALSE(result.exit_code.has_value());
   EXPECT_TRUE(result.signal.has_value());
   // No capture flush: the test's output is lost with the process.

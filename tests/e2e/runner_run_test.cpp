@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
+#include "test_support/child_process.hpp"
 
 namespace {
 
@@ -23,17 +23,17 @@ const std::string N3 = "dashboard_projection_tests_missing_note_uses_missing_not
 const std::string N4 = "project_snapshot_constructs_shopify_customer_url_from_id_and_slug";
 const std::string N5 = "project_snapshot_returns_none_urls_when_ids_absent";
 
-e2e::ChildResult run(const std::vector<std::string>& args, const e2e::ChildOptions& options = {}) {
-  return e2e::run(kExe, args, options);
+test_support::ChildResult run(const std::vector<std::string>& args, const test_support::ChildOptions& options = {}) {
+  return test_support::run(kExe, args, options);
 }
 
-e2e::ChildOptions with_env(std::vector<std::pair<std::string, std::optional<std::string>>> env) {
-  e2e::ChildOptions options;
+test_support::ChildOptions with_env(std::vector<std::pair<std::string, std::optional<std::string>>> env) {
+  test_support::ChildOptions options;
   options.env = std::move(env);
   return options;
 }
 
-e2e::ChildOptions unstable() { return with_env({{"TESTRUN_UNSTABLE", "1"}}); }
+test_support::ChildOptions unstable() { return with_env({{"TESTRUN_UNSTABLE", "1"}}); }
 
 std::string ok_lines(const std::vector<std::string>& names) {
   std::string text;
@@ -71,7 +71,7 @@ std::string read_file(const std::filesystem::path& path) {
 
 TEST(DashboardRun, SequentialRunReportsEveryTestInRegistryOrder) {
   const auto result = run({"--test-threads", "1"});
-  EXPECT_EQ(e2e::mask_times_and_ids(result.out),
+  EXPECT_EQ(test_support::mask_times_and_ids(result.out),
             run_header(5) + ok_lines({N1, N2, N3, N4, N5}) + summary("ok", 5, 0, 0, 0));
   EXPECT_EQ(result.err, "");
   EXPECT_TRUE(result.exited_with(0));
@@ -82,7 +82,7 @@ TEST(DashboardRun, ParallelRunsReportEachTestOnceInCompletionOrder) {
     std::vector<std::string> args;
     if (threads) args = {"--test-threads", *threads};
     const auto result = run(args);
-    std::vector<std::string> lines = lines_of(e2e::mask_times_and_ids(result.out));
+    std::vector<std::string> lines = lines_of(test_support::mask_times_and_ids(result.out));
     ASSERT_EQ(lines.size(), 10u) << result.out;
     EXPECT_EQ(lines[1], "running 5 tests");
     std::vector<std::string> results(lines.begin() + 2, lines.begin() + 7);
@@ -118,7 +118,7 @@ TEST(DashboardRun, SelectionPicksTheSameCasesForRunsAndListings) {
     args.insert(args.begin(), {"--test-threads", "1"});
     const auto result = run(args);
     const int filtered = 5 - static_cast<int>(c.selected.size());
-    EXPECT_EQ(e2e::mask_times_and_ids(result.out),
+    EXPECT_EQ(test_support::mask_times_and_ids(result.out),
               run_header(c.selected.size()) + ok_lines(c.selected) + summary("ok", static_cast<int>(c.selected.size()), 0, 0, filtered));
     EXPECT_TRUE(result.exited_with(0));
 
@@ -162,13 +162,13 @@ TEST(DashboardRun, ListingInEveryFormat) {
 
 TEST(DashboardRun, TerseFormat) {
   const auto result = run({"-q", "--test-threads", "1"});
-  EXPECT_EQ(e2e::mask_times_and_ids(result.out), run_header(5) + "....." + summary("ok", 5, 0, 0, 0));
+  EXPECT_EQ(test_support::mask_times_and_ids(result.out), run_header(5) + "....." + summary("ok", 5, 0, 0, 0));
   EXPECT_TRUE(result.exited_with(0));
 }
 
 TEST(DashboardRun, ShowOutputListsSuccesses) {
   const auto result = run({"--show-output", "--test-threads", "1", "maps", "urls"});
-  EXPECT_EQ(e2e::mask_times_and_ids(result.out), run_header(2) + ok_lines({N1, N5}) +
+  EXPECT_EQ(test_support::mask_times_and_ids(result.out), run_header(2) + ok_lines({N1, N5}) +
                                                     "\nsuccesses:\n\nsuccesses:\n    " + N1 + "\n    " + N5 + "\n" +
                                                     summary("ok", 2, 0, 0, 3));
 }
@@ -181,13 +181,13 @@ TEST(DashboardRun, ShuffleSeedsGiveTheirOrders) {
   for (const auto& c : {Case{"0", {N4, N3, N5, N1, N2}}, Case{"1", {N1, N2, N5, N3, N4}}, Case{"42", {N3, N5, N2, N4, N1}}}) {
     SCOPED_TRACE(c.seed);
     const auto result = run({"-Z", "unstable-options", "--shuffle-seed", c.seed, "--test-threads", "1"}, unstable());
-    EXPECT_EQ(e2e::mask_times_and_ids(result.out),
+    EXPECT_EQ(test_support::mask_times_and_ids(result.out),
               run_header(5, " (shuffle seed: " + c.seed + ")") + ok_lines(c.order) + summary("ok", 5, 0, 0, 0));
     EXPECT_TRUE(result.exited_with(0));
   }
   const auto from_env = run({"-Z", "unstable-options", "--test-threads", "1"},
                             with_env({{"TESTRUN_UNSTABLE", ""}, {"TESTRUN_SHUFFLE_SEED", "42"}}));
-  EXPECT_EQ(e2e::mask_times_and_ids(from_env.out),
+  EXPECT_EQ(test_support::mask_times_and_ids(from_env.out),
             run_header(5, " (shuffle seed: 42)") + ok_lines({N3, N5, N2, N4, N1}) + summary("ok", 5, 0, 0, 0));
 }
 
@@ -195,27 +195,27 @@ TEST(DashboardRun, BenchModeReportsTestsIgnored) {
   const auto result = run({"--bench", "--test-threads", "1"});
   std::string lines;
   for (const auto& name : {N1, N2, N3, N4, N5}) lines += "test " + name + " ... ignored\n";
-  EXPECT_EQ(e2e::mask_times_and_ids(result.out), run_header(5) + lines + summary("ok", 0, 0, 5, 0));
+  EXPECT_EQ(test_support::mask_times_and_ids(result.out), run_header(5) + lines + summary("ok", 0, 0, 5, 0));
   EXPECT_TRUE(result.exited_with(0));
 
   const auto with_tests = run({"--bench", "--test", "--test-threads", "1", "urls"});
-  EXPECT_EQ(e2e::mask_times_and_ids(with_tests.out), run_header(1) + ok_lines({N5}) + summary("ok", 1, 0, 0, 4));
+  EXPECT_EQ(test_support::mask_times_and_ids(with_tests.out), run_header(1) + ok_lines({N5}) + summary("ok", 1, 0, 0, 4));
 }
 
 TEST(DashboardRun, ReportTimeAddsExecutionTimes) {
   const auto result = run({"-Z", "unstable-options", "--report-time", "--test-threads", "1", "urls"}, unstable());
-  EXPECT_EQ(e2e::mask_times_and_ids(result.out),
+  EXPECT_EQ(test_support::mask_times_and_ids(result.out),
             run_header(1) + "test " + N5 + " ... ok <{T}s>\n" + summary("ok", 1, 0, 0, 4));
   EXPECT_TRUE(result.exited_with(0));
   const auto ensured = run({"-Z", "unstable-options", "--ensure-time", "--test-threads", "1", "urls"}, unstable());
-  EXPECT_EQ(e2e::mask_times_and_ids(ensured.out),
+  EXPECT_EQ(test_support::mask_times_and_ids(ensured.out),
             run_header(1) + "test " + N5 + " ... ok <{T}s>\n" + summary("ok", 1, 0, 0, 4));
   EXPECT_TRUE(ensured.exited_with(0));
 }
 
 TEST(DashboardRun, FailFastWithPassingTestsRunsEverything) {
   const auto result = run({"-Z", "unstable-options", "--fail-fast", "--test-threads", "1"}, unstable());
-  EXPECT_EQ(e2e::mask_times_and_ids(result.out), run_header(5) + ok_lines({N1, N2, N3, N4, N5}) + summary("ok", 5, 0, 0, 0));
+  EXPECT_EQ(test_support::mask_times_and_ids(result.out), run_header(5) + ok_lines({N1, N2, N3, N4, N5}) + summary("ok", 5, 0, 0, 0));
   EXPECT_TRUE(result.exited_with(0));
 }
 
@@ -286,7 +286,7 @@ TEST(DashboardRun, ArgumentThatIsNotUnicodePanics) {
 
 TEST(DashboardRun, WriteErrorOnStandardOutputIsReported) {
   for (const bool list : {false, true}) {
-    e2e::ChildOptions options;
+    test_support::ChildOptions options;
     options.stdout_path = "/dev/full";
     const auto result = run(list ? std::vector<std::string>{"--list"} : std::vector<std::string>{}, options);
     EXPECT_EQ(result.err,

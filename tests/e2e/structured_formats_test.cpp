@@ -2,8 +2,6 @@
 // back by the programs that consume them (jq, xmllint) and checked for exact text.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -11,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
+#include "test_support/child_process.hpp"
+#include "test_support/consumer.hpp"
 
 namespace {
 
@@ -25,38 +24,30 @@ const std::string N3 = "dashboard_projection_tests_missing_note_uses_missing_not
 const std::string N4 = "project_snapshot_constructs_shopify_customer_url_from_id_and_slug";
 const std::string N5 = "project_snapshot_returns_none_urls_when_ids_absent";
 
-e2e::ChildOptions unstable(std::vector<std::pair<std::string, std::optional<std::string>>> more = {}) {
-  e2e::ChildOptions options;
+test_support::ChildOptions unstable(std::vector<std::pair<std::string, std::optional<std::string>>> more = {}) {
+  test_support::ChildOptions options;
   options.env = {{"TESTRUN_UNSTABLE", "1"}};
   options.env.insert(options.env.end(), more.begin(), more.end());
   return options;
 }
 
-// The program's path from PATH (execve does not search it); empty when absent.
-std::string program_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const auto candidate = std::filesystem::path(dir) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
-}
+// The program's path from PATH; empty when absent.
+std::string program_path(const std::string& name) { return test_support::program_path(name).value_or(""); }
 
 // Runs a consumer program with the bytes on its standard input.
-e2e::ChildResult consume(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+test_support::ChildResult consume(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
   const std::string exe = program_path(program);
   if (exe.empty()) {
     ADD_FAILURE() << program << " is not installed (scripts/install-deps.sh installs it)";
     return {};
   }
-  e2e::ChildOptions options;
+  test_support::ChildOptions options;
   options.stdin_bytes = input;
-  return e2e::run(exe, args, options);
+  return test_support::run(exe, args, options);
 }
 
 std::string mask_exec_time(const std::string& text) {
-  return e2e::mask(text, R"("exec_time": [0-9]+(\.[0-9]+)?)", "\"exec_time\": {T}");
+  return test_support::mask(text, R"("exec_time": [0-9]+(\.[0-9]+)?)", "\"exec_time\": {T}");
 }
 
 std::string started(const std::string& name) {
@@ -77,7 +68,7 @@ void expect_every_line_is_json(const std::string& stream) {
 }
 
 TEST(StructuredFormats, JsonRunOfTheFiveTestsOnOneThread) {
-  const auto result = e2e::run(kExe, {"--format", "json", "-Z", "unstable-options", "--test-threads", "1"}, unstable());
+  const auto result = test_support::run(kExe, {"--format", "json", "-Z", "unstable-options", "--test-threads", "1"}, unstable());
   EXPECT_EQ(mask_exec_time(result.out),
             "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 5 }\n" + started(N1) + ok(N1) +
                 started(N2) + ok(N2) + started(N3) + ok(N3) + started(N4) + ok(N4) + started(N5) + ok(N5) +
@@ -93,7 +84,7 @@ TEST(StructuredFormats, JsonRunOfTheFiveTestsOnOneThread) {
 }
 
 TEST(StructuredFormats, JsonRunLeftWithOneTestIsFourLines) {
-  const auto result = e2e::run(kExe, {"--format", "json", "-Z", "unstable-options", N5}, unstable());
+  const auto result = test_support::run(kExe, {"--format", "json", "-Z", "unstable-options", N5}, unstable());
   EXPECT_EQ(mask_exec_time(result.out),
             "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n" + started(N5) + ok(N5) +
                 "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 1, \"failed\": 0, \"ignored\": 0, "
@@ -102,7 +93,7 @@ TEST(StructuredFormats, JsonRunLeftWithOneTestIsFourLines) {
 }
 
 TEST(StructuredFormats, JsonTimesAndShuffleSeedWhenAsked) {
-  const auto result = e2e::run(
+  const auto result = test_support::run(
       kExe, {"--format", "json", "-Z", "unstable-options", "--report-time", "--shuffle-seed", "7", "urls_when"},
       unstable());
   const auto lines = consume("jq", {"-c", "select(.type == \"test\" and .event == \"ok\") | [.name, (.exec_time | type)]"},
@@ -114,7 +105,7 @@ TEST(StructuredFormats, JsonTimesAndShuffleSeedWhenAsked) {
 }
 
 TEST(StructuredFormats, JsonFailuresCarryTheirCapturedOutputAndMessages) {
-  const auto result = e2e::run(kFixture,
+  const auto result = test_support::run(kFixture,
                                {"--format", "json", "-Z", "unstable-options", "--test-threads", "1", "print_and_fail",
                                 "should_panic_not_raised", "ignored_with_message", "print_and_pass"},
                                unstable());
@@ -156,7 +147,7 @@ std::string xpath(const std::string& doc, const std::string& expression) {
 }
 
 TEST(StructuredFormats, JunitRunOfTheFiveTestsIsOneValidLine) {
-  const auto result = e2e::run(kExe, {"--format", "junit", "-Z", "unstable-options", "--test-threads", "1"}, unstable());
+  const auto result = test_support::run(kExe, {"--format", "junit", "-Z", "unstable-options", "--test-threads", "1"}, unstable());
   std::string cases;
   for (const auto& name : {N1, N2, N3, N4, N5}) {
     cases += "<testcase classname=\"integration\" name=\"" + name + "\" time=\"0\"/>";
@@ -171,7 +162,7 @@ TEST(StructuredFormats, JunitRunOfTheFiveTestsIsOneValidLine) {
 }
 
 TEST(StructuredFormats, JunitFailuresTimeoutsAndOutputReadBack) {
-  const auto result = e2e::run(kFixture,
+  const auto result = test_support::run(kFixture,
                                {"--format", "junit", "-Z", "unstable-options", "--ensure-time", "--show-output",
                                 "print_and_fail", "should_panic_not_raised", "ignored_with_message", "slow_pass",
                                 "print_and_pass"},

@@ -15,9 +15,9 @@
 
 #include "app/dashboard/projection.hpp"
 #include "readiness_debug_text.hpp"
-#include "runner/check.hpp"
-#include "runner/termination.hpp"
-#include "runner/test_case.hpp"
+#include "checks/check.hpp"
+#include "checks/termination.hpp"
+#include "model/test_case.hpp"
 
 namespace {
 

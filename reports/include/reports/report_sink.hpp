@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "platform/expected.hpp"
-#include "platform/io.hpp"
-#include "runner/test_case.hpp"
+#include "platform/io_error.hpp"
+#include "model/test_case.hpp"
 
 namespace reports {
 

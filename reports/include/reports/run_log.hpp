@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/io.hpp"
-#include "runner/test_case.hpp"
+#include "platform/io_error.hpp"
+#include "platform/output_file.hpp"
+#include "model/test_case.hpp"
 
 namespace reports {
 

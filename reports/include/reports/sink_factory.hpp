@@ -5,7 +5,7 @@
 
 #include "reports/report_sink.hpp"
 #include "reports/terminal.hpp"
-#include "runner/settings.hpp"
+#include "model/settings.hpp"
 
 namespace reports {
 

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "platform/expected.hpp"
-#include "platform/io.hpp"
+#include "platform/io_error.hpp"
+#include "platform/standard_streams.hpp"
 
 namespace reports {
 

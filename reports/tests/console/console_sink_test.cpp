@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "../support/recording_terminal.hpp"
-#include "reports/pretty_sink.hpp"
+#include "test_support/recording_terminal.hpp"
+#include "reports/internal/pretty_sink.hpp"
 #include "reports/sink_factory.hpp"
-#include "reports/terse_sink.hpp"
+#include "reports/internal/terse_sink.hpp"
 
 namespace reports {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-using testing::Recording;
-using testing::recording_terminal;
+using test_support::Recording;
+using test_support::recording_terminal;
 
 enum class Kind { Pretty, Terse };
 

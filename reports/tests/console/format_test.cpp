@@ -1,4 +1,4 @@
-#include "reports/format.hpp"
+#include "reports/internal/format.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "reports/run_log.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace reports {
 namespace {
@@ -82,7 +82,7 @@ TEST(Format, FilledNameCountsCharactersAndNeverCuts) {
   EXPECT_EQ(filled_name(test, 1), "ab");
   test.name = "\xC3\xA9t\xC3\xA9";  // "été": three characters, five bytes
   EXPECT_EQ(filled_name(test, 4), "\xC3\xA9t\xC3\xA9 ");
-  EXPECT_EQ(platform::scalar_count("\xC3\xA9t\xC3\xA9"), 3U);
+  EXPECT_EQ(text::scalar_count("\xC3\xA9t\xC3\xA9"), 3U);
 }
 
 TEST(RunLog, LinePerVerdict) {

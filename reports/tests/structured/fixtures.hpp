@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "runner/test_case.hpp"
+#include "model/test_case.hpp"
 
 namespace reports::testing {
 

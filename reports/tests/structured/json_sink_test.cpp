@@ -1,4 +1,4 @@
-#include "reports/json_sink.hpp"
+#include "reports/internal/json_sink.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "../support/recording_terminal.hpp"
-#include "consumer.hpp"
+#include "test_support/recording_terminal.hpp"
+#include "test_support/consumer.hpp"
 #include "fixtures.hpp"
-#include "platform/utf8.hpp"
-#include "reports/json_writer.hpp"
+#include "text/utf8.hpp"
+#include "reports/internal/json_writer.hpp"
 
 namespace {
 
@@ -23,8 +23,8 @@ using reports::JsonSink;
 using reports::testing::bench;
 using reports::testing::completed;
 using reports::testing::make_test;
-using reports::testing::Recording;
-using reports::testing::recording_terminal;
+using test_support::Recording;
+using test_support::recording_terminal;
 
 constexpr const char* kLongName = "project_snapshot_returns_none_urls_when_ids_absent";
 
@@ -274,7 +274,7 @@ std::string nasty_output() {
 }
 
 TEST(JsonSink, JqReadsEveryLineAndGetsTheCapturedOutputBack) {
-  ASSERT_TRUE(reports::testing::have_program("jq")) << "jq is not installed (scripts/install-deps.sh installs it)";
+  ASSERT_TRUE(test_support::program_path("jq")) << "jq is not installed (scripts/install-deps.sh installs it)";
   Recording rec;
   JsonSink sink(recording_terminal(rec));
   runner::TestCase odd = listed_test();
@@ -305,23 +305,23 @@ TEST(JsonSink, JqReadsEveryLineAndGetsTheCapturedOutputBack) {
   int count = 0;
   while (std::getline(lines, line)) {
     ++count;
-    const auto run = reports::testing::run_consumer("jq -e 'type == \"object\"'", line);
-    EXPECT_EQ(run.status, 0) << line << "\n" << run.out;
+    const auto run = test_support::run_consumer("jq", {"-e", "type == \"object\""}, line);
+    EXPECT_EQ(run.status, 0) << line << "\n" << run.err;
   }
   EXPECT_EQ(count, 14);
 
   // The decoded values are the texts we meant, repaired where they were not UTF-8.
-  const std::string expected_output = platform::lossy_utf8(nasty_output());
-  const auto outputs = reports::testing::run_consumer("jq -j 'select(.stdout) | .stdout + \"\\u0001END\\u0001\"'", rec.text);
-  ASSERT_EQ(outputs.status, 0) << outputs.out;
+  const std::string expected_output = text::lossy_utf8(nasty_output());
+  const auto outputs = test_support::run_consumer("jq", {"-j", "select(.stdout) | .stdout + \"\\u0001END\\u0001\""}, rec.text);
+  ASSERT_EQ(outputs.status, 0) << outputs.err;
   const std::string sep = "\x01" "END\x01";
   EXPECT_EQ(outputs.out, expected_output + sep + expected_output + sep + "x" + sep + expected_output + sep);
-  const auto message = reports::testing::run_consumer("jq -j 'select(.message) | .message'", rec.text);
+  const auto message = test_support::run_consumer("jq", {"-j", "select(.message) | .message"}, rec.text);
   EXPECT_EQ(message.out, expected_output + "why\nnot");  // the failure's message, then the ignore message
-  const auto names = reports::testing::run_consumer("jq -j 'select(.name) | .name + \"|\"'", rec.text);
-  const std::string name = platform::lossy_utf8(odd.name) + "|";
+  const auto names = test_support::run_consumer("jq", {"-j", "select(.name) | .name + \"|\""}, rec.text);
+  const std::string name = text::lossy_utf8(odd.name) + "|";
   EXPECT_EQ(names.out, name + name + name + name + name + name + name + name + name);
-  const auto ignore_message = reports::testing::run_consumer("jq -j 'select(.ignore_message) | .ignore_message'", rec.text);
+  const auto ignore_message = test_support::run_consumer("jq", {"-j", "select(.ignore_message) | .ignore_message"}, rec.text);
   EXPECT_EQ(ignore_message.out, "why\nnot");
 }
 

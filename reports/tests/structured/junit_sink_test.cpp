@@ -1,4 +1,4 @@
-#include "reports/junit_sink.hpp"
+#include "reports/internal/junit_sink.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/recording_terminal.hpp"
-#include "consumer.hpp"
+#include "test_support/recording_terminal.hpp"
+#include "test_support/consumer.hpp"
 #include "fixtures.hpp"
-#include "reports/xml_writer.hpp"
+#include "reports/internal/xml_writer.hpp"
 
 namespace {
 
@@ -19,8 +19,8 @@ using reports::JunitSink;
 using reports::testing::bench;
 using reports::testing::completed;
 using reports::testing::make_test;
-using reports::testing::Recording;
-using reports::testing::recording_terminal;
+using test_support::Recording;
+using test_support::recording_terminal;
 using runner::TestCategory;
 
 constexpr const char* kDeclaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
@@ -284,11 +284,9 @@ std::string without_final_line_feed(std::string text) {
 
 // What xmllint gives back as the text of the named test's system-out element.
 std::string parsed_system_out(const std::string& doc, const std::string& test_name) {
-  const auto run = reports::testing::run_consumer(
-      "xmllint --xpath " +
-          reports::testing::shell_quote("string(//testcase[@name='" + test_name + "']/system-out)") + " -",
-      doc);
-  EXPECT_EQ(run.status, 0) << run.out;
+  const auto run = test_support::run_consumer(
+      "xmllint", {"--xpath", "string(//testcase[@name='" + test_name + "']/system-out)", "-"}, doc);
+  EXPECT_EQ(run.status, 0) << run.err;
   return without_final_line_feed(run.out);
 }
 
@@ -316,37 +314,36 @@ std::string full_document() {
 }
 
 TEST(JunitSink, XmllintParsesTheDocumentAndReadsTheCapturedOutputBack) {
-  ASSERT_TRUE(reports::testing::have_program("xmllint")) << "xmllint is not installed (package libxml2-utils)";
+  ASSERT_TRUE(test_support::program_path("xmllint")) << "xmllint is not installed (package libxml2-utils)";
   const std::string doc = full_document();
   // One line, ended by its only line feed.
   ASSERT_EQ(doc.find('\n'), doc.size() - 1);
 
-  const auto parse = reports::testing::run_consumer("xmllint --noout -", doc);
-  ASSERT_EQ(parse.status, 0) << parse.out << "\n" << doc;
+  const auto parse = test_support::run_consumer("xmllint", {"--noout", "-"}, doc);
+  ASSERT_EQ(parse.status, 0) << parse.err << "\n" << doc;
 
   // Carriage returns are left out on purpose: XML parsers turn them into line feeds.
   EXPECT_EQ(parsed_system_out(doc, "passes"), kTricky);
   EXPECT_EQ(parsed_system_out(doc, "fails"), kTricky);
   EXPECT_EQ(parsed_system_out(doc, "says why"), kRawRead);
   EXPECT_EQ(parsed_system_out(doc, "slow"), "");
-  const auto message = reports::testing::run_consumer(
-      "xmllint --xpath 'string(//testcase[@name=\"says why\"]/failure/@message)' -", doc);
+  const auto message = test_support::run_consumer(
+      "xmllint", {"--xpath", "string(//testcase[@name=\"says why\"]/failure/@message)", "-"}, doc);
   EXPECT_EQ(without_final_line_feed(message.out), "line\n\"two\" & <three>");
-  const auto count = reports::testing::run_consumer("xmllint --xpath 'count(//testcase)' -", doc);
+  const auto count = test_support::run_consumer("xmllint", {"--xpath", "count(//testcase)", "-"}, doc);
   EXPECT_EQ(without_final_line_feed(count.out), "6");
 }
 
 TEST(JunitSink, TheDocumentIsValidAgainstTheJunitSchema) {
-  ASSERT_TRUE(reports::testing::have_program("xmllint")) << "xmllint is not installed (package libxml2-utils)";
+  ASSERT_TRUE(test_support::program_path("xmllint")) << "xmllint is not installed (package libxml2-utils)";
   const std::filesystem::path schema = PROJECT_SOURCE_DIR "/../shared/schemas/junit-10.xsd";
   if (!std::filesystem::exists(schema)) {
     GTEST_SKIP() << "JUnit schema not found at " << schema.string()
                  << ": the documents were NOT validated against it";
   }
   for (const std::string& doc : {full_document(), document({})}) {
-    const auto valid = reports::testing::run_consumer(
-        "xmllint --noout --schema " + reports::testing::shell_quote(schema.string()) + " -", doc);
-    EXPECT_EQ(valid.status, 0) << valid.out << "\n" << doc;
+    const auto valid = test_support::run_consumer("xmllint", {"--noout", "--schema", schema.string(), "-"}, doc);
+    EXPECT_EQ(valid.status, 0) << valid.err << "\n" << doc;
   }
 }
 

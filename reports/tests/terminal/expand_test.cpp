@@ -1,4 +1,4 @@
-#include "reports/expand.hpp"
+#include "reports/internal/expand.hpp"
 
 #include <gtest/gtest.h>
 

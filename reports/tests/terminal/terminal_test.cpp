@@ -1,17 +1,14 @@
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 
-#include "platform/system.hpp"
-#include "reports/capability_terminal.hpp"
-#include "reports/console_attribute_terminal.hpp"
+#include "platform/internal/child_process.hpp"
+#include "platform/internal/pseudo_terminal.hpp"
+#include "platform/standard_streams.hpp"
+#include "reports/internal/capability_terminal.hpp"
+#include "reports/internal/console_attribute_terminal.hpp"
 #include "reports/terminal.hpp"
-#include "runner/settings.hpp"
+#include "model/settings.hpp"
 #include "terminal_test_support.hpp"
 
 namespace {
@@ -68,7 +65,7 @@ TEST(CapabilityTerminal, SetForeground) {
   };
   for (const Case& c : cases) {
     Pipe pipe;
-    CapabilityTerminal terminal(pipe.write_fd(),
+    CapabilityTerminal terminal(pipe.write_descriptor(),
                                 description(c.colors, {{"setaf", c.setaf}, {"setab", "x"}, {"sgr0", "\x1b[0m"}}));
     const auto result = terminal.set_foreground(c.colour);
     ASSERT_TRUE(result.has_value()) << result.error().describe();
@@ -79,7 +76,7 @@ TEST(CapabilityTerminal, SetForeground) {
 
 TEST(CapabilityTerminal, WithoutSetabNothingIsColouredButResetStillWrites) {
   Pipe pipe;
-  CapabilityTerminal terminal(pipe.write_fd(), description(8, {{"setaf", SETAF}, {"sgr0", "\x1b[0m"}}));
+  CapabilityTerminal terminal(pipe.write_descriptor(), description(8, {{"setaf", SETAF}, {"sgr0", "\x1b[0m"}}));
   EXPECT_EQ(terminal.set_foreground(reports::GREEN).value(), false);
   EXPECT_EQ(terminal.reset_colours().value(), true);
   EXPECT_EQ(pipe.drain(), "\x1b[0m");
@@ -100,7 +97,7 @@ TEST(CapabilityTerminal, ResetUsesTheFirstOfSgr0SgrOp) {
   };
   for (const Case& c : cases) {
     Pipe pipe;
-    CapabilityTerminal terminal(pipe.write_fd(), description(8, c.strings));
+    CapabilityTerminal terminal(pipe.write_descriptor(), description(8, c.strings));
     EXPECT_EQ(terminal.reset_colours().value(), c.done);
     EXPECT_EQ(pipe.drain(), c.written);
   }
@@ -108,7 +105,7 @@ TEST(CapabilityTerminal, ResetUsesTheFirstOfSgr0SgrOp) {
 
 TEST(CapabilityTerminal, ExpansionErrorsAreInvalidData) {
   Pipe pipe;
-  CapabilityTerminal terminal(pipe.write_fd(), description(8, {{"setaf", "%p1%z"}, {"setab", ""}, {"sgr0", "%+"}}));
+  CapabilityTerminal terminal(pipe.write_descriptor(), description(8, {{"setaf", "%p1%z"}, {"setab", ""}, {"sgr0", "%+"}}));
   const auto set = terminal.set_foreground(reports::RED);
   ASSERT_FALSE(set.has_value());
   EXPECT_EQ(set.error().code, std::errc::illegal_byte_sequence);
@@ -131,7 +128,7 @@ TEST(CapabilityTerminal, WriteFailuresAreReturned) {
 
 TEST(ConsoleAttributeTerminal, TracksColoursAndWritesNothingIntoAPipe) {
   Pipe pipe;
-  ConsoleAttributeTerminal terminal(pipe.write_fd());
+  ConsoleAttributeTerminal terminal(pipe.write_descriptor());
   EXPECT_EQ(terminal.default_foreground(), reports::WHITE);
   EXPECT_EQ(terminal.default_background(), reports::BLACK);
   EXPECT_EQ(terminal.set_foreground(reports::GREEN).value(), true);
@@ -143,36 +140,18 @@ TEST(ConsoleAttributeTerminal, TracksColoursAndWritesNothingIntoAPipe) {
   EXPECT_EQ(pipe.drain(), "ok");
 }
 
-// Reads what arrives on a pty master until the slave side has nothing more.
-std::string drain_master(int master) {
-  std::string out;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n > 0) {
-      out.append(buffer, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return out;  // EIO once the slave is closed
-  }
-}
-
 TEST(ConsoleAttributeTerminal, OnATerminalShowsTheColoursAsAnsiEscapes) {
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  platform::PseudoTerminal pty;
+  ASSERT_TRUE(pty.is_open());
   {
-    ConsoleAttributeTerminal terminal(slave);
+    ConsoleAttributeTerminal terminal(pty.terminal_descriptor());
     ASSERT_TRUE(terminal.set_foreground(reports::GREEN).has_value());
     ASSERT_FALSE(terminal.write("ok").has_value());
     ASSERT_TRUE(terminal.reset_colours().has_value());
     ASSERT_TRUE(terminal.set_foreground(reports::RED + 8).has_value());
     ASSERT_TRUE(terminal.reset_colours().has_value());
   }
-  ::close(slave);
-  EXPECT_EQ(drain_master(master), "\x1b[32mok\x1b[0m\x1b[91m\x1b[0m");
-  ::close(master);
+  EXPECT_EQ(pty.close_and_drain(), "\x1b[32mok\x1b[0m\x1b[91m\x1b[0m");
 }
 
 TEST(ConsoleAttributeTerminal, AttributeWord) {
@@ -208,7 +187,7 @@ TEST(OpenTerminal, PicksTheTerminalKindFromTheEnvironment) {
     c.term ? env.set("TERM", *c.term) : env.unset("TERM");
     c.msyscon ? env.set("MSYSCON", *c.msyscon) : env.unset("MSYSCON");
     Pipe pipe;
-    const auto terminal = reports::open_terminal(pipe.write_fd());
+    const auto terminal = reports::open_terminal(pipe.write_descriptor());
     ASSERT_NE(terminal, nullptr);
     EXPECT_EQ(dynamic_cast<CapabilityTerminal*>(terminal.get()) != nullptr, c.capability) << c.what;
     EXPECT_EQ(dynamic_cast<ConsoleAttributeTerminal*>(terminal.get()) != nullptr, !c.capability) << c.what;
@@ -221,38 +200,9 @@ TEST(OpenTerminal, PicksTheTerminalKindFromTheEnvironment) {
 
 // ---- The colour decision with standard output on a real pseudo-terminal ----------------
 
-// Runs body in a child whose standard output is the slave of a new pty (or a pipe) and
-// returns what the child wrote.
-std::string run_child(bool on_pty, const std::function<void()>& body) {
-  if (on_pty) {
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-      body();
-      ::_exit(0);
-    }
-    EXPECT_GT(pid, 0);
-    std::string out = drain_master(master);
-    ::close(master);
-    ::waitpid(pid, nullptr, 0);
-    return out;
-  }
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], STDOUT_FILENO);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    body();
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string out = drain_master(fds[0]);
-  ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
-  return out;
-}
+// Runs body in a copy of this process whose standard output is a new pseudo-terminal (or
+// a pipe) and returns what it wrote.
+std::string run_child(bool on_pty, const std::function<void()>& body) { return platform::run_in_copy(body, on_pty); }
 
 // What a console sink does with one coloured word under these settings.
 void write_ok(const runner::RunSettings& settings) {
@@ -272,7 +222,7 @@ TEST(ColourDecision, AutoColoursOnATerminalOnlyWithCapture) {
   runner::RunSettings always;
   always.color = runner::ColorChoice::Always;
 
-  const auto report_detection = [] { (void)::write(1, platform::stdout_is_terminal() ? "T" : "F", 1); };
+  const auto report_detection = [] { (void)platform::write_all(platform::standard_output, platform::stdout_is_terminal() ? "T" : "F"); };
   EXPECT_EQ(run_child(true, report_detection), "T");
   EXPECT_EQ(run_child(false, report_detection), "F");
 

@@ -1,4 +1,4 @@
-#include "reports/terminfo.hpp"
+#include "reports/internal/terminfo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,10 @@
 #include <sstream>
 #include <vector>
 
-#include "reports/capability_names.hpp"
-#include "reports/expand.hpp"
+#include "reports/internal/capability_names.hpp"
+#include "reports/internal/expand.hpp"
 #include "terminal_test_support.hpp"
+#include "test_support/consumer.hpp"
 
 namespace {
 
@@ -58,20 +59,14 @@ struct InfocmpView {
   std::vector<std::string> string_long_names;
 };
 
-std::string run_command(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
+
 
 // One capability per line after the comment and the names line.
 std::vector<std::string> infocmp_lines(const std::string& name, const char* flags) {
-  std::istringstream in(run_command("infocmp -1 " + std::string(flags) + " '" + name + "' 2>/dev/null"));
+  std::vector<std::string> args{"-1"};
+  if (*flags != '\0') args.emplace_back(flags);
+  args.push_back(name);
+  std::istringstream in(test_support::run_consumer("infocmp", args, "").out);
   std::vector<std::string> lines;
   std::string line;
   for (int skip = 0; skip < 2 && std::getline(in, line); ++skip) {

@@ -1,4 +1,4 @@
-#include "runner/cli.hpp"
+#include "model/cli.hpp"
 
 #include <array>
 #include <cstddef>
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "option_table.hpp"
-#include "platform/env.hpp"
-#include "platform/io.hpp"
-#include "runner/help.hpp"
-#include "runner/numbers.hpp"
+#include "platform/environment.hpp"
+#include "platform/standard_streams.hpp"
+#include "model/internal/help.hpp"
+#include "model/numbers.hpp"
 
 namespace runner {
 

@@ -1,4 +1,4 @@
-#include "runner/help.hpp"
+#include "model/internal/help.hpp"
 
 #include <string>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "option_table.hpp"
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace runner {
 
@@ -52,7 +52,7 @@ std::vector<std::string> wrap_description(std::string_view description) {
       if (word.empty()) {
         continue;
       }
-      const std::size_t word_chars = platform::scalar_count(word);
+      const std::size_t word_chars = text::scalar_count(word);
       if (!row.empty() && row_chars + 1 + word_chars > DESCRIPTION_WIDTH) {
         rows.push_back(std::move(row));
         row.clear();
@@ -130,7 +130,7 @@ Test Attributes:
 std::string help_row(std::string_view head, std::string_view description) {
   const std::string indent = "\n" + std::string(HEAD_WIDTH, ' ');
   std::string row(head);
-  const std::size_t head_chars = platform::scalar_count(head);
+  const std::size_t head_chars = text::scalar_count(head);
   if (head_chars < HEAD_WIDTH) {
     row.append(HEAD_WIDTH - head_chars, ' ');
   } else {

@@ -1,4 +1,4 @@
-#include "runner/numbers.hpp"
+#include "model/numbers.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "runner/settings.hpp"
+#include "model/settings.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/env.hpp"
-#include "platform/system.hpp"
-#include "runner/numbers.hpp"
-#include "runner/panic.hpp"
+#include "platform/environment.hpp"
+#include "platform/processors.hpp"
+#include "platform/standard_streams.hpp"
+#include "model/numbers.hpp"
+#include "checks/panic.hpp"
 
 namespace runner {
 

@@ -1,6 +1,6 @@
-#include "runner/test_case.hpp"
+#include "model/test_case.hpp"
 
-#include "runner/settings.hpp"
+#include "model/settings.hpp"
 
 namespace runner {
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "app/dashboard/external.hpp"
+#include "app/dashboard/avatar_cache.hpp"
+#include "app/dashboard/display_texts.hpp"
+#include "app/dashboard/store_links.hpp"
 #include "platform/memory.hpp"
 
 namespace app::dashboard {

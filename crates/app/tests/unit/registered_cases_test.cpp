@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/dashboard/projection.hpp"
-#include "runner/panic.hpp"
-#include "runner/test_case.hpp"
+#include "checks/panic.hpp"
+#include "model/test_case.hpp"
 
 namespace {
 

@@ -1,0 +1,24 @@
+#pragma once
+// Standard output and error, and the descriptors the report writers use: whole writes,
+// terminal detection.
+#include <string_view>
+
+#include "platform/io_error.hpp"
+
+namespace platform {
+
+// Descriptors of the standard streams.
+inline constexpr int standard_output = 1;
+inline constexpr int standard_error = 2;
+
+// Writes every byte to the descriptor, retrying short and interrupted writes. A reader
+// that has gone away is a BrokenPipe error, never the end of the process.
+IoStatus write_all(int descriptor, std::string_view bytes);
+
+// Whether the descriptor is a terminal (a console on Windows).
+bool is_terminal(int descriptor);
+
+// Whether standard output is a terminal.
+bool stdout_is_terminal();
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/backtrace.hpp"
+
+namespace platform {
+
+// The compiler's ABI library demangles on every system we build for.
+std::string demangle(const char* symbol) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> result(abi::__cxa_demangle(symbol, nullptr, nullptr, &status),
+                                                     &std::free);
+  return status == 0 && result ? std::string(result.get()) : std::string(symbol);
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+// How each system's error codes become IoError values; one implementation per system.
+#include <system_error>
+
+#include "platform/io_error.hpp"
+
+namespace platform {
+
+// The name of the kind an OS error code belongs to ("NotFound", "BrokenPipe", ...; "Other"
+// for codes without a kind of their own).
+const char* error_kind_name(const std::error_code& code);
+
+// The calling thread's last OS error as an IoError.
+IoError last_os_error();
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#include "platform/standard_streams.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "os_error.hpp"
+
+namespace platform {
+
+IoStatus write_all(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(descriptor, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_os_error();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return std::nullopt;
+}
+
+bool is_terminal(int descriptor) { return ::isatty(descriptor) == 1; }
+
+bool stdout_is_terminal() { return is_terminal(standard_output); }
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include "platform/thread.hpp"
+
+#include <limits.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "platform/thread_identity.hpp"
+#include "stack_guard.hpp"
+
+namespace platform {
+namespace {
+
+static_assert(sizeof(pthread_t) <= sizeof(std::uintptr_t), "the handle must fit the opaque field");
+
+pthread_t native_of(std::uintptr_t native) { return static_cast<pthread_t>(native); }
+
+std::size_t page_size() {
+  const long size = sysconf(_SC_PAGESIZE);
+  return size > 0 ? static_cast<std::size_t>(size) : 4096;
+}
+
+struct StartData {
+  std::string name;
+  std::function<void()> body;
+};
+
+void* thread_start(void* raw) {
+  std::unique_ptr<StartData> data(static_cast<StartData*>(raw));
+  set_current_thread_name(data->name);
+  guard_thread_stack();
+  data->body();
+  release_thread_stack_guard();
+  return nullptr;
+}
+
+}  // namespace
+
+Thread::Thread(Thread&& other) noexcept : native_(other.native_), joinable_(std::exchange(other.joinable_, false)) {}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+  if (this != &other) {
+    detach();
+    native_ = other.native_;
+    joinable_ = std::exchange(other.joinable_, false);
+  }
+  return *this;
+}
+
+Thread::~Thread() { detach(); }
+
+void Thread::detach() {
+  if (joinable_) pthread_detach(native_of(native_));
+  joinable_ = false;
+}
+
+void Thread::join() {
+  if (!joinable_) return;
+  pthread_join(native_of(native_), nullptr);
+  joinable_ = false;
+}
+
+Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t stack_size,
+                                               std::function<void()> body) {
+  install_fault_handler_once();
+  const std::size_t page = page_size();
+  const auto minimum = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+  std::size_t size = std::max(stack_size, minimum);
+  if (size > SIZE_MAX - page) size = SIZE_MAX - page;
+  size = (size + page - 1) / page * page;
+
+  pthread_attr_t attr;
+  if (const int rc = pthread_attr_init(&attr); rc != 0) {
+    return Unexpected<std::error_code>(std::error_code(rc, std::system_category()));
+  }
+  if (const int rc = pthread_attr_setstacksize(&attr, size); rc != 0) {
+    pthread_attr_destroy(&attr);
+    return Unexpected<std::error_code>(std::error_code(rc, std::system_category()));
+  }
+  auto* data = new StartData{std::move(name), std::move(body)};
+  pthread_t handle{};
+  const int rc = pthread_create(&handle, &attr, thread_start, data);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete data;
+    return Unexpected<std::error_code>(std::error_code(rc, std::system_category()));
+  }
+  Thread thread;
+  thread.native_ = static_cast<std::uintptr_t>(handle);
+  thread.joinable_ = true;
+  return thread;
+}
+
+std::size_t current_thread_stack_size() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  std::size_t size = 0;
+  pthread_attr_getstacksize(&attr, &size);
+  pthread_attr_destroy(&attr);
+  return size;
+}
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+#include "checks/termination.hpp"
+
+namespace runner {
+
+std::optional<std::string> check_termination_value(std::int32_t code) {
+  if (code == 0) return std::nullopt;
+  return "the test returned a termination value with a non-zero status code (" +
+         std::to_string(code) + ") which indicates a failure";
+}
+
+}  // namespace runner

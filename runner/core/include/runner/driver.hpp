@@ -1,0 +1,48 @@
+#pragma once
+// The runner's main routine and the run itself: settings, listing or run, report events in
+// a fixed order, and the exit status.
+#include <chrono>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/expected.hpp"
+#include "platform/io_error.hpp"
+#include "reports/report_sink.hpp"
+#include "checks/panic.hpp"
+#include "model/settings.hpp"
+#include "model/test_case.hpp"
+
+namespace runner {
+
+// What a run reads of time; replaceable so tests need not wait a minute.
+struct DriverOptions {
+  // How long a test runs in a parallel run before it gets its one warning.
+  std::chrono::nanoseconds warning_limit = std::chrono::seconds(60);
+  // The monotonic clock of run times and warning deadlines.
+  std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+};
+
+// Parses the arguments (program path first), then lists or runs the cases. Returns when
+// the process is to end with status 0; ends the process itself with status 101 (after
+// flushing standard output) on a refused command line, an I/O error or a failed test.
+void runner_main(std::span<const std::string> args, std::vector<TestCase> cases);
+
+// One run with the sink the format selects, writing to standard output: true when no test
+// failed, or the I/O error that stopped the run.
+platform::Expected<bool, platform::IoError> run_console(const RunSettings& settings, std::vector<TestCase> cases);
+
+// The same run with a given sink and clock (steps from the tally on).
+platform::Expected<bool, platform::IoError> run_console(const RunSettings& settings, std::vector<TestCase> cases,
+                                                        reports::ReportSink& sink, const DriverOptions& options);
+
+// The width of the name column: the longest Benchmark name in characters, 0 when none.
+std::uint64_t name_column_width(std::span<const TestCase> cases);
+
+// A hook that, for a panic that cannot unwind, stops all console output, writes the calling
+// thread's captured output to standard output and takes its routing away, then calls
+// previous; any other panic goes straight to previous.
+PanicHook capture_flush_hook(PanicHook previous);
+
+}  // namespace runner

@@ -1,0 +1,276 @@
+#include "runner/driver.hpp"
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "platform/io_error.hpp"
+#include "platform/output_file.hpp"
+#include "platform/process_exit.hpp"
+#include "platform/standard_streams.hpp"
+#include "reports/run_log.hpp"
+#include "reports/sink_factory.hpp"
+#include "reports/terminal.hpp"
+#include "checks/capture.hpp"
+#include "model/cli.hpp"
+#include "checks/debug_text.hpp"
+#include "runner/internal/execution.hpp"
+#include "runner/internal/listing.hpp"
+#include "runner/internal/result_channel.hpp"
+#include "runner/internal/selection.hpp"
+#include "text/utf8.hpp"
+
+namespace runner {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using RunResult = platform::Expected<bool, platform::IoError>;
+
+platform::Unexpected<platform::IoError> io_failure(platform::IoError error) {
+  return platform::Unexpected<platform::IoError>(std::move(error));
+}
+
+bool stops_fail_fast(const RunSettings& settings, const TestVerdict& verdict) {
+  return settings.fail_fast && (std::holds_alternative<Failed>(verdict) ||
+                                std::holds_alternative<FailedWithMessage>(verdict) ||
+                                std::holds_alternative<TimedOut>(verdict));
+}
+
+// Run log line, then the sink, then the tally (the sink sees the tally before this result).
+platform::IoStatus record_result(RunTally& tally, reports::ReportSink& sink, CompletedTest completed) {
+  if (tally.run_log) {
+    if (auto error = reports::write_run_log_line(*tally.run_log, completed)) return error;
+  }
+  if (auto error = sink.report_result(completed, tally)) return error;
+  TestOutput entry{std::move(completed.test), std::move(completed.captured_output)};
+  std::visit(
+      [&](auto& verdict) {
+        using V = std::decay_t<decltype(verdict)>;
+        if constexpr (std::is_same_v<V, Passed>) {
+          ++tally.passed;
+          // Only the successes section reads these, and it is written only with show_output.
+          if (tally.show_output) tally.successes.push_back(std::move(entry));
+        } else if constexpr (std::is_same_v<V, Failed>) {
+          ++tally.failed;
+          tally.failures.push_back(std::move(entry));
+        } else if constexpr (std::is_same_v<V, FailedWithMessage>) {
+          ++tally.failed;
+          entry.output += "note: " + verdict.message;
+          tally.failures.push_back(std::move(entry));
+        } else if constexpr (std::is_same_v<V, Ignored>) {
+          ++tally.ignored;
+          tally.ignores.push_back(std::move(entry));
+        } else if constexpr (std::is_same_v<V, Measured>) {
+          ++tally.measured;
+        } else if constexpr (std::is_same_v<V, TimedOut>) {
+          ++tally.failed;
+          tally.time_failures.push_back(std::move(entry));
+        }
+      },
+      completed.verdict);
+  return std::nullopt;
+}
+
+// Starts one test, waits for its result and records it. `failed_fast` tells whether
+// fail-fast ends the run with this result.
+std::optional<platform::IoError> run_in_turn(const RunSettings& settings, PlannedTest& planned, bool skip,
+                                             RunTally& tally, reports::ReportSink& sink, ResultReceiver& receiver,
+                                             bool& failed_fast) {
+  if (auto error = sink.report_start(planned.test)) return error;
+  std::optional<WorkerHandle> worker =
+      run_case(settings, skip, planned.id, std::move(planned.test), receiver.sender());
+  CompletedTest completed = receiver.recv();
+  join_worker(std::move(worker), completed);
+  failed_fast = stops_fail_fast(settings, completed.verdict);
+  return record_result(tally, sink, std::move(completed));
+}
+
+std::optional<platform::IoError> sequential_loop(const RunSettings& settings, std::vector<PlannedTest>& pending,
+                                                 bool skip, RunTally& tally, reports::ReportSink& sink,
+                                                 ResultReceiver& receiver) {
+  for (auto& planned : pending) {
+    bool stop = false;
+    if (auto error = run_in_turn(settings, planned, skip, tally, sink, receiver, stop)) return error;
+    if (stop) break;
+  }
+  return std::nullopt;
+}
+
+struct WarningEntry {
+  TestId id;
+  TestCase test;
+  Clock::time_point deadline;
+};
+
+// left_running: fail-fast cut the loop short while tests were still running.
+std::optional<platform::IoError> parallel_loop(const RunSettings& settings, std::vector<PlannedTest>& pending,
+                                               bool skip, std::size_t threads, RunTally& tally,
+                                               reports::ReportSink& sink, ResultReceiver& receiver,
+                                               const DriverOptions& options, bool& left_running) {
+  std::map<TestId, std::optional<WorkerHandle>> running;
+  std::deque<WarningEntry> warnings;
+  std::size_t in_flight = 0;
+  std::size_t next = 0;
+  while (in_flight > 0 || next < pending.size()) {
+    while (in_flight < threads && next < pending.size()) {
+      PlannedTest& planned = pending[next++];
+      const Clock::time_point deadline = options.now() + options.warning_limit;
+      if (auto error = sink.report_start(planned.test)) return error;
+      const TestId id = planned.id;
+      TestCase copy = planned.test;
+      // The entry goes in before the worker exists: a test that runs on this thread (no
+      // thread could be created) has already sent its result when run_case returns.
+      running[id] = std::nullopt;
+      running[id] = run_case(settings, skip, id, std::move(planned.test), receiver.sender());
+      warnings.push_back({id, std::move(copy), deadline});
+      ++in_flight;
+    }
+
+    std::optional<CompletedTest> completed;
+    while (!completed) {
+      if (warnings.empty()) {
+        completed = receiver.recv();
+        break;
+      }
+      completed = receiver.recv_timeout(warnings.front().deadline - options.now());
+      const Clock::time_point now = options.now();
+      while (!warnings.empty() && warnings.front().deadline <= now) {
+        WarningEntry expired = std::move(warnings.front());
+        warnings.pop_front();
+        if (running.contains(expired.id)) {
+          if (auto error = sink.report_timeout(expired.test)) return error;
+        }
+      }
+    }
+
+    auto found = running.find(completed->id);
+    if (found == running.end()) panic("received a result for a test that is not running");
+    std::optional<WorkerHandle> worker = std::move(found->second);
+    running.erase(found);
+    join_worker(std::move(worker), *completed);
+    const bool stop = stops_fail_fast(settings, completed->verdict);
+    if (auto error = record_result(tally, sink, std::move(*completed))) return error;
+    --in_flight;
+    if (stop) {
+      left_running = !running.empty();
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+// Receivers whose senders may still deliver after the run; never released.
+void keep_until_exit(std::shared_ptr<ResultReceiver> receiver) {
+  static std::mutex* mutex = new std::mutex;
+  static auto* kept = new std::vector<std::shared_ptr<ResultReceiver>>;
+  std::lock_guard<std::mutex> lock(*mutex);
+  kept->push_back(std::move(receiver));
+}
+
+void write_stderr(std::string_view text) { (void)platform::write_all(platform::standard_error, text); }
+
+[[noreturn]] void exit_with_io_error(const platform::IoError& error) {
+  write_stderr("error: io error when listing tests: " + error.describe() + "\n");
+  platform::flush_and_exit(101);
+}
+
+}  // namespace
+
+std::uint64_t name_column_width(std::span<const TestCase> cases) {
+  std::uint64_t width = 0;
+  for (const TestCase& test : cases) {
+    if (std::holds_alternative<Benchmark>(test.body)) width = std::max<std::uint64_t>(width, text::scalar_count(test.name));
+  }
+  return width;
+}
+
+RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases) {
+  const std::uint64_t width = name_column_width(cases);
+  std::unique_ptr<reports::ReportSink> sink = reports::make_run_sink(settings, reports::open_stdout_terminal(), width);
+  return run_console(settings, std::move(cases), *sink, DriverOptions{});
+}
+
+RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases, reports::ReportSink& sink,
+                      const DriverOptions& options) {
+  RunTally tally;
+  if (settings.log_file) {
+    auto log = platform::OutputFile::create(settings.log_file->string());
+    if (!log) return io_failure(std::move(log.error()));
+    tally.run_log = std::move(*log);
+  }
+  tally.show_output = settings.show_output;
+  const Clock::time_point start = options.now();
+
+  RunPlan plan = prepare_run(settings, std::move(cases));
+  tally.filtered_out = plan.filtered_out;
+  tally.total = plan.selected_count;
+  if (auto error = sink.begin_run(tally.total, plan.shuffle_seed)) return io_failure(std::move(*error));
+
+  const std::size_t threads = effective_test_threads(settings);
+  const bool skip = !settings.run_tests;
+  // Workers that fail-fast leaves running may still deliver; their sends must not fail while
+  // the process winds down, so the receiver then lives until the process ends.
+  auto receiver = std::make_shared<ResultReceiver>();
+  bool left_running = false;
+  std::optional<platform::IoError> error;
+  if (threads == 1) {
+    error = sequential_loop(settings, plan.tests, skip, tally, sink, *receiver);
+  } else {
+    error = parallel_loop(settings, plan.tests, skip, threads, tally, sink, *receiver, options, left_running);
+  }
+  if (left_running || error) keep_until_exit(receiver);
+  if (error) return io_failure(std::move(*error));
+
+  if (settings.run_benchmarks) {
+    // Every benchmark runs: fail-fast does not apply to them.
+    for (auto& planned : plan.benchmarks) {
+      bool failed_fast = false;
+      if (auto failure = run_in_turn(settings, planned, false, tally, sink, *receiver, failed_fast)) {
+        return io_failure(std::move(*failure));
+      }
+    }
+  }
+
+  tally.elapsed = std::chrono::duration_cast<Duration>(options.now() - start);
+  if (!settings.fail_fast && current_count(tally) != tally.total) {
+    panic(comparison_failure_text("==", debug_text(current_count(tally)), debug_text(tally.total)));
+  }
+  return sink.end_run(tally);
+}
+
+PanicHook capture_flush_hook(PanicHook previous) {
+  return [previous = std::move(previous)](const PanicInfo& info) {
+    if (!info.can_unwind) {
+      lock_console_forever();
+      if (std::shared_ptr<CaptureBuffer> buffer = set_output_capture(nullptr)) {
+        (void)platform::write_all(platform::standard_output, buffer->contents());
+      }
+    }
+    previous(info);
+  };
+}
+
+void runner_main(std::span<const std::string> args, std::vector<TestCase> cases) {
+  const ParseOutcome outcome = parse_run_settings(args);
+  if (outcome.kind == ParseOutcome::Kind::HelpShown) return;
+  if (outcome.kind == ParseOutcome::Kind::Rejected) {
+    write_stderr("error: " + outcome.message + "\n");
+    platform::flush_and_exit(101);
+  }
+  const RunSettings& settings = outcome.settings;
+  if (settings.list) {
+    if (auto error = list_cases(settings, cases, nullptr)) exit_with_io_error(*error);
+    return;
+  }
+  // Before any worker exists, so no thread prints while the streams are switched.
+  install_capture_streams();
+  if (!settings.no_capture) set_panic_hook(capture_flush_hook(take_panic_hook()));
+  RunResult result = run_console(settings, std::move(cases));
+  (void)take_panic_hook();
+  if (!result) exit_with_io_error(result.error());
+  if (!*result) platform::flush_and_exit(101);
+}
+
+}  // namespace runner

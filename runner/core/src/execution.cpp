@@ -1,0 +1,243 @@
+#include "runner/internal/execution.hpp"
+
+#include <cxxabi.h>
+
+#include <chrono>
+#include <exception>
+#include <limits>
+#include <typeinfo>
+#include <utility>
+
+#include "platform/backtrace.hpp"
+#include "platform/environment.hpp"
+#include "platform/thread.hpp"
+#include "runner/bench.hpp"
+#include "checks/capture.hpp"
+#include "checks/debug_text.hpp"
+#include "model/numbers.hpp"
+#include "checks/panic.hpp"
+
+namespace runner {
+namespace {
+
+constexpr std::size_t kDefaultStackSize = 2 * 1024 * 1024;
+
+std::string current_exception_type_name() {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  return type != nullptr ? platform::demangle(type->name()) : std::string("<unknown>");
+}
+
+// A C++ exception other than Panic left the body: it was never reported as a panic, so
+// report it now (into the capture when routed) to show why the test failed.
+void report_foreign_exception(const TestCase& test, std::string_view type_name, std::string_view what) {
+  std::string message = "test body threw an exception of type `" + std::string(type_name) + "`";
+  if (!what.empty()) message += ": " + std::string(what);
+  const PanicInfo info{message,
+                       {test.source_path, static_cast<std::uint32_t>(test.start_line),
+                        static_cast<std::uint32_t>(test.start_col)},
+                       true};
+  run_panic_hook(info);
+}
+
+// Runs the body and turns the way it ended into an outcome.
+BodyOutcome run_body(const TestCase& test, const std::function<void()>& body) {
+  try {
+    call_with_short_backtrace(body);
+    return Finished{};
+  } catch (const Panic& panic_value) {
+    panic_caught();
+    return PanicPayload{panic_value.message, "std::string"};
+  } catch (const std::exception& error) {
+    const std::string type_name = platform::demangle(typeid(error).name());
+    report_foreign_exception(test, type_name, error.what());
+    return PanicPayload{std::nullopt, type_name};
+  } catch (...) {
+    const std::string type_name = current_exception_type_name();
+    report_foreign_exception(test, type_name, {});
+    return PanicPayload{std::nullopt, type_name};
+  }
+}
+
+// A returned failure text becomes a panic value holding it, without a report.
+BodyOutcome run_plain_body(const TestCase& test, const PlainTest& plain) {
+  std::optional<std::string> failure;
+  BodyOutcome outcome = run_body(test, [&] {
+    if (plain.run) failure = plain.run();
+  });
+  if (std::holds_alternative<Finished>(outcome) && failure) return PanicPayload{std::move(*failure), "std::string"};
+  return outcome;
+}
+
+std::optional<Duration> elapsed_since(const std::optional<std::chrono::steady_clock::time_point>& start) {
+  if (!start) return std::nullopt;
+  return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - *start);
+}
+
+void send_result(const ResultSender& sender, CompletedTest completed) {
+  if (!sender.send(std::move(completed))) panic("failed to send the test result: the run driver is gone");
+}
+
+// Runs `run` (which turns the body into an outcome) with the thread's output routed to a
+// fresh capture buffer unless capture is off, timed when time limits apply, and sends the
+// assessed result; `adjust` may refine the verdict first.
+template <class Run, class Adjust>
+void run_captured(TestId id, TestCase test, bool no_capture, const std::optional<TimeLimits>& time_limits,
+                  const ResultSender& sender, Run&& run, Adjust&& adjust) {
+  auto buffer = std::make_shared<CaptureBuffer>();
+  std::shared_ptr<CaptureBuffer> previous;
+  if (!no_capture) {
+    install_capture_streams();
+    previous = set_output_capture(buffer);
+  }
+  std::optional<std::chrono::steady_clock::time_point> start;
+  if (time_limits) start = std::chrono::steady_clock::now();
+  const BodyOutcome outcome = run(test);
+  const std::optional<Duration> exec_time = elapsed_since(start);
+  if (!no_capture) set_output_capture(std::move(previous));
+  TestVerdict verdict = assess_outcome(test, outcome, time_limits, exec_time);
+  adjust(verdict);
+  send_result(sender, CompletedTest{id, std::move(test), std::move(verdict), exec_time, buffer->contents()});
+}
+
+// Benchmarks run on the calling thread; in benchmark mode they are measured.
+void run_benchmark_case(const RunSettings& settings, TestId id, TestCase test, const Benchmark& bench,
+                        const ResultSender& sender) {
+  BenchSummary summary;
+  run_captured(
+      id, std::move(test), settings.no_capture, settings.time_limits, sender,
+      [&](const TestCase& running) { return run_body(running, [&] { summary = run_benchmark(bench.run); }); },
+      [&](TestVerdict& verdict) {
+        if (std::holds_alternative<Passed>(verdict)) verdict = Measured{summary};
+      });
+}
+
+}  // namespace
+
+std::size_t parse_min_stack(std::optional<std::string_view> value) {
+  if (!value) return kDefaultStackSize;
+  // The same unsigned-number rule as the options and the other variables.
+  const auto bytes = parse_unsigned(*value, std::numeric_limits<std::size_t>::max());
+  return bytes ? static_cast<std::size_t>(*bytes) : kDefaultStackSize;
+}
+
+std::size_t worker_stack_size() {
+  static const std::size_t size = [] {
+    const std::optional<std::string> value = platform::env_var("TESTRUN_MIN_STACK");
+    return parse_min_stack(value ? std::optional<std::string_view>(*value) : std::nullopt);
+  }();
+  return size;
+}
+
+std::string describe_os_error(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+TestVerdict assess_outcome(const TestCase& test, const BodyOutcome& outcome,
+                           const std::optional<TimeLimits>& time_limits, std::optional<Duration> exec_time) {
+  TestVerdict verdict = Passed{};
+  const auto* payload = std::get_if<PanicPayload>(&outcome);
+  if (std::holds_alternative<NoPanic>(test.panic_expectation)) {
+    if (payload != nullptr) return Failed{};
+  } else if (payload == nullptr) {
+    std::string message = "test did not panic as expected";
+    if (!test.source_path.empty()) {
+      message += " at " + test.source_path + ":" + std::to_string(test.start_line) + ":" +
+                 std::to_string(test.start_col);
+    }
+    return FailedWithMessage{std::move(message)};
+  } else if (const auto* with = std::get_if<MustPanicWith>(&test.panic_expectation)) {
+    if (!payload->text) {
+      return FailedWithMessage{"expected panic with string value,\n found non-string value: `" +
+                               debug_text(payload->type_name) + "`\n     expected substring: " +
+                               debug_text(with->expected)};
+    }
+    if (payload->text->find(with->expected) == std::string::npos) {
+      return FailedWithMessage{"panic did not contain expected string\n      panic message: " +
+                               debug_text(*payload->text) + "\n expected substring: " + debug_text(with->expected)};
+    }
+  }
+  if (time_limits && time_limits->fail_on_excess && exec_time &&
+      *exec_time >= thresholds(test, time_limits).critical_time) {
+    verdict = TimedOut{};
+  }
+  return verdict;
+}
+
+void execute_case(TestId id, TestCase test, bool no_capture, const std::optional<TimeLimits>& time_limits,
+                  const ResultSender& sender) {
+  run_captured(
+      id, std::move(test), no_capture, time_limits, sender,
+      [](const TestCase& running) -> BodyOutcome {
+        if (const auto* plain = std::get_if<PlainTest>(&running.body)) return run_plain_body(running, *plain);
+        if (const auto* bench = std::get_if<Benchmark>(&running.body)) {
+          // A benchmark run as a plain test: once, unmeasured.
+          return run_body(running, [&] { run_benchmark_once(bench->run); });
+        }
+        return Finished{};
+      },
+      [](TestVerdict&) {});
+}
+
+platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawner& spawner, std::string name,
+                                                               std::size_t stack_size, std::function<void()> body) {
+  auto panicked = std::make_shared<std::atomic<bool>>(false);
+  auto guarded = [panicked, body = std::move(body)] {
+    try {
+      body();
+    } catch (const Panic&) {
+      panic_caught();
+      panicked->store(true);
+    } catch (...) {
+      panicked->store(true);
+    }
+  };
+  auto thread = spawner(std::move(name), stack_size, std::move(guarded));
+  if (!thread) return platform::Unexpected<std::error_code>(thread.error());
+  return WorkerHandle{std::move(*thread), std::move(panicked)};
+}
+
+std::optional<WorkerHandle> run_case(const RunSettings& settings, bool skip, TestId id, TestCase test,
+                                     const ResultSender& sender) {
+  return run_case(settings, skip, id, std::move(test), sender, platform::spawn_thread);
+}
+
+std::optional<WorkerHandle> run_case(const RunSettings& settings, bool skip, TestId id, TestCase test,
+                                     const ResultSender& sender, const ThreadSpawner& spawner) {
+  if (skip || test.ignore) {
+    send_result(sender, CompletedTest{id, std::move(test), Ignored{}, std::nullopt, {}});
+    return std::nullopt;
+  }
+  if (const auto* bench = std::get_if<Benchmark>(&test.body)) {
+    const Benchmark body = *bench;
+    run_benchmark_case(settings, id, std::move(test), body, sender);
+    return std::nullopt;
+  }
+  // Shared with the thread so that the test is still here when creation fails.
+  struct Job {
+    TestId id;
+    TestCase test;
+    bool no_capture;
+    std::optional<TimeLimits> time_limits;
+    ResultSender sender;
+  };
+  auto job = std::make_shared<Job>(Job{id, std::move(test), settings.no_capture, settings.time_limits, sender});
+  auto worker = spawn_worker(spawner, job->test.name, worker_stack_size(), [job] {
+    execute_case(job->id, std::move(job->test), job->no_capture, job->time_limits, job->sender);
+  });
+  if (worker) return std::move(*worker);
+  if (worker.error() == std::errc::resource_unavailable_try_again) {
+    execute_case(job->id, std::move(job->test), job->no_capture, job->time_limits, job->sender);
+    return std::nullopt;
+  }
+  panic("failed to spawn thread to run test: " + describe_os_error(worker.error()));
+}
+
+void join_worker(std::optional<WorkerHandle> worker, CompletedTest& completed) {
+  if (!worker) return;
+  worker->thread.join();
+  if (worker->panicked->load() && std::holds_alternative<Passed>(completed.verdict)) {
+    completed.verdict = FailedWithMessage{"panicked after reporting success"};
+  }
+}
+
+}  // namespace runner

@@ -1,0 +1,105 @@
+#include "runner/internal/selection.hpp"
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "runner/bench.hpp"
+#include "checks/panic.hpp"
+
+namespace runner {
+namespace {
+
+bool any_matches(const std::vector<std::string>& patterns, std::string_view name, bool exact) {
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [&](const std::string& pattern) { return name_matches(pattern, name, exact); });
+}
+
+bool is_benchmark(const TestCase& test) { return std::holds_alternative<Benchmark>(test.body); }
+
+// A benchmark that runs as a plain test: its function once, without measuring.
+void run_as_plain_test(TestCase& test) {
+  BenchFn fn = std::get<Benchmark>(test.body).run;
+  test.body = PlainTest{[fn = std::move(fn)]() -> std::optional<std::string> {
+    run_benchmark_once(fn);
+    return std::nullopt;
+  }};
+}
+
+}  // namespace
+
+bool name_matches(std::string_view pattern, std::string_view name, bool exact) {
+  if (exact) return pattern == name;
+  return name.find(pattern) != std::string_view::npos;
+}
+
+namespace {
+
+bool keeps(const RunSettings& settings, const TestCase& test) {
+  if (!settings.filters.empty() && !any_matches(settings.filters, test.name, settings.exact)) return false;
+  if (any_matches(settings.skip_patterns, test.name, settings.exact)) return false;
+  if (settings.exclude_should_panic && !std::holds_alternative<NoPanic>(test.panic_expectation)) return false;
+  if (settings.ignored_mode == IgnoredMode::Only && !test.ignore) return false;
+  return true;
+}
+
+// Keeps the selected cases in their order (moved, never copied); when ignored tests are
+// included, they run like any other.
+void retain_selected(const RunSettings& settings, std::vector<TestCase>& cases) {
+  std::erase_if(cases, [&](const TestCase& test) { return !keeps(settings, test); });
+  if (settings.ignored_mode != IgnoredMode::Exclude) {
+    for (TestCase& test : cases) test.ignore = false;
+  }
+}
+
+}  // namespace
+
+std::vector<TestCase> select_cases(const RunSettings& settings, std::span<const TestCase> cases) {
+  std::vector<TestCase> selected(cases.begin(), cases.end());
+  retain_selected(settings, selected);
+  return selected;
+}
+
+std::uint64_t seed_from_time(std::chrono::system_clock::time_point now) {
+  const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch());
+  if (since_epoch.count() < 0) {
+    const std::chrono::duration<double> before = -since_epoch;
+    panic("Failed to get system time: the system clock reads " + std::to_string(before.count()) +
+          "s before 1970-01-01 00:00:00 UTC");
+  }
+  return static_cast<std::uint64_t>(since_epoch.count());
+}
+
+RunPlan prepare_run(const RunSettings& settings, std::span<const TestCase> cases) {
+  return prepare_run(settings, std::vector<TestCase>(cases.begin(), cases.end()));
+}
+
+RunPlan prepare_run(const RunSettings& settings, std::vector<TestCase>&& cases) {
+  std::vector<TestCase> selected = std::move(cases);
+  const std::size_t handed_in = selected.size();
+  retain_selected(settings, selected);
+
+  RunPlan plan;
+  plan.filtered_out = handed_in - selected.size();
+  plan.selected_count = selected.size();
+
+  TestId next_id = 0;
+  plan.tests.reserve(selected.size());
+  for (TestCase& test : selected) {
+    if (is_benchmark(test) && !settings.run_benchmarks) run_as_plain_test(test);
+    const bool benchmark = is_benchmark(test);
+    test.name_fill = benchmark ? NameFill::Right : NameFill::None;
+    (benchmark ? plan.benchmarks : plan.tests).push_back(PlannedTest{next_id++, std::move(test)});
+  }
+
+  if (settings.shuffle_seed) {
+    plan.shuffle_seed = settings.shuffle_seed;
+  } else if (settings.shuffle) {
+    plan.shuffle_seed = seed_from_time(std::chrono::system_clock::now());
+  }
+  if (plan.shuffle_seed) shuffle_cases(*plan.shuffle_seed, plan.tests);
+  return plan;
+}
+
+}  // namespace runner

@@ -1,0 +1,246 @@
+// The run driver with a recording sink: event order, the parallel warning, fail-fast, I/O
+// errors and the tally.
+#include "runner/driver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "runner/bench.hpp"
+#include "checks/capture.hpp"
+
+namespace runner {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Records every event as a short text; can fail the n-th event with an I/O error.
+class RecordingSink final : public reports::ReportSink {
+public:
+  std::vector<std::string> events;
+  std::optional<std::size_t> fail_at;
+  RunTally last_tally_seen;
+
+  platform::IoStatus begin_discovery() override { return note("begin_discovery"); }
+  platform::IoStatus report_discovered(const TestCase& test, std::string_view) override { return note("discovered " + test.name); }
+  platform::IoStatus end_discovery(const reports::DiscoveryCounts&) override { return note("end_discovery"); }
+  platform::IoStatus begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) override {
+    return note("begin_run " + std::to_string(count) + (seed ? " seed " + std::to_string(*seed) : ""));
+  }
+  platform::IoStatus report_start(const TestCase& test) override { return note("start " + test.name); }
+  platform::IoStatus report_timeout(const TestCase& test) override { return note("timeout " + test.name); }
+  platform::IoStatus report_result(const CompletedTest& completed, const RunTally&) override {
+    return note("result " + completed.test.name + " " + verdict_name(completed.verdict));
+  }
+  platform::Expected<bool, platform::IoError> end_run(const RunTally& tally) override {
+    if (auto error = note("end_run")) return platform::Unexpected<platform::IoError>(*error);
+    passed = tally.passed;
+    failed = tally.failed;
+    ignored = tally.ignored;
+    filtered_out = tally.filtered_out;
+    for (const auto& failure : tally.failures) failure_outputs.push_back(failure.output);
+    return tally.failed == 0;
+  }
+  platform::IoStatus report_merged_times(double, double) override { return std::nullopt; }
+
+  std::uint64_t passed = 0, failed = 0, ignored = 0, filtered_out = 0;
+  std::vector<std::string> failure_outputs;
+
+private:
+  static std::string verdict_name(const TestVerdict& verdict) {
+    static const char* names[] = {"Passed", "Failed", "FailedWithMessage", "Ignored", "Measured", "TimedOut"};
+    return names[verdict.index()];
+  }
+  platform::IoStatus note(std::string event) {
+    events.push_back(std::move(event));
+    if (fail_at && events.size() == *fail_at) return platform::IoError{std::make_error_code(std::errc::io_error), {}};
+    return std::nullopt;
+  }
+};
+
+TestCase make_test(std::string name, TestFn body = [] { return std::optional<std::string>(); }) {
+  TestCase test;
+  test.name = std::move(name);
+  test.body = PlainTest{std::move(body)};
+  return test;
+}
+
+TestFn sleeping(std::chrono::milliseconds duration) {
+  return [duration] {
+    std::this_thread::sleep_for(duration);
+    return std::optional<std::string>();
+  };
+}
+
+TestFn failing() {
+  return [] {
+    panic("boom");
+    return std::optional<std::string>();
+  };
+}
+
+RunSettings with_threads(std::size_t threads) {
+  RunSettings settings;
+  settings.test_threads = threads;
+  return settings;
+}
+
+class DriverTest : public ::testing::Test {
+protected:
+  // Failing tests write panic reports; keep them in a buffer of this thread and of the
+  // workers (which capture by default).
+  void SetUp() override {
+    install_capture_streams();
+    previous_ = set_output_capture(std::make_shared<CaptureBuffer>());
+  }
+  void TearDown() override { set_output_capture(previous_); }
+
+private:
+  std::shared_ptr<CaptureBuffer> previous_;
+};
+
+TEST_F(DriverTest, SequentialRunReportsEachTestInOrder) {
+  RecordingSink sink;
+  const auto result = run_console(with_threads(1), {make_test("a"), make_test("b"), make_test("c")}, sink, {});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(*result);
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"begin_run 3", "start a", "result a Passed", "start b",
+                                                   "result b Passed", "start c", "result c Passed", "end_run"}));
+  EXPECT_EQ(sink.passed, 3u);
+}
+
+TEST_F(DriverTest, ParallelRunReportsInCompletionOrder) {
+  RecordingSink sink;
+  const auto result =
+      run_console(with_threads(2), {make_test("slow", sleeping(200ms)), make_test("fast")}, sink, {});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"begin_run 2", "start slow", "start fast", "result fast Passed",
+                                                   "result slow Passed", "end_run"}));
+}
+
+TEST_F(DriverTest, ParallelRunWarnsOnceForATestPastTheLimit) {
+  RecordingSink sink;
+  DriverOptions options;
+  options.warning_limit = 100ms;
+  const auto result = run_console(
+      with_threads(2), {make_test("slow", sleeping(400ms)), make_test("fast", sleeping(10ms))}, sink, options);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"begin_run 2", "start slow", "start fast", "result fast Passed",
+                                                   "timeout slow", "result slow Passed", "end_run"}));
+}
+
+TEST_F(DriverTest, WarningDeadlinesFollowTheInjectedClock) {
+  // A clock that jumps a minute per reading: every deadline has passed by the next look.
+  auto ticks = std::make_shared<std::atomic<int>>(0);
+  DriverOptions options;
+  options.now = [ticks] { return std::chrono::steady_clock::time_point(std::chrono::minutes(ticks->fetch_add(1))); };
+  RecordingSink sink;
+  const auto result = run_console(with_threads(2), {make_test("slow", sleeping(100ms))}, sink, options);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(sink.events,
+            (std::vector<std::string>{"begin_run 1", "start slow", "timeout slow", "result slow Passed", "end_run"}));
+}
+
+TEST_F(DriverTest, SequentialRunNeverWarns) {
+  RecordingSink sink;
+  DriverOptions options;
+  options.warning_limit = 1ms;
+  ASSERT_TRUE(run_console(with_threads(1), {make_test("slow", sleeping(50ms))}, sink, options).has_value());
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"begin_run 1", "start slow", "result slow Passed", "end_run"}));
+}
+
+TEST_F(DriverTest, FailFastStopsAfterTheFirstFailure) {
+  RecordingSink sink;
+  RunSettings settings = with_threads(1);
+  settings.fail_fast = true;
+  const auto result =
+      run_console(settings, {make_test("a"), make_test("b", failing()), make_test("c"), make_test("d")}, sink, {});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(*result);
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"begin_run 4", "start a", "result a Passed", "start b",
+                                                   "result b Failed", "end_run"}));
+  EXPECT_EQ(sink.passed, 1u);
+  EXPECT_EQ(sink.failed, 1u);
+}
+
+TEST_F(DriverTest, FailedWithMessageAppendsTheNoteToTheOutput) {
+  RecordingSink sink;
+  TestCase test = make_test("no_panic");
+  test.panic_expectation = MustPanic{};
+  const auto result = run_console(with_threads(1), {test}, sink, {});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(*result);
+  EXPECT_EQ(sink.failure_outputs, std::vector<std::string>{"note: test did not panic as expected"});
+}
+
+TEST_F(DriverTest, SinkErrorStopsTheRunWithoutASummary) {
+  for (const std::size_t threads : {1u, 2u}) {
+    RecordingSink sink;
+    sink.fail_at = 3;  // the first result
+    bool third_ran = false;
+    const auto result = run_console(with_threads(threads),
+                                    {make_test("a"), make_test("b", sleeping(50ms)), make_test("c", [&] {
+                                       third_ran = true;
+                                       return std::optional<std::string>();
+                                     })},
+                                    sink, {});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().code, std::make_error_code(std::errc::io_error));
+    EXPECT_EQ(std::count(sink.events.begin(), sink.events.end(), "end_run"), 0);
+    EXPECT_FALSE(third_ran);
+  }
+}
+
+TEST_F(DriverTest, LogFileThatCannotBeCreatedStopsBeforeAnyEvent) {
+  RecordingSink sink;
+  RunSettings settings = with_threads(1);
+  settings.log_file = "/nonexistent-dir/run.log";
+  const auto result = run_console(settings, {make_test("a")}, sink, {});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().code.value(), ENOENT);
+  EXPECT_TRUE(sink.events.empty());
+}
+
+TEST_F(DriverTest, NothingSelectedStillEndsTheRun) {
+  RecordingSink sink;
+  RunSettings settings = with_threads(2);
+  settings.filters = {"zzz"};
+  const auto result = run_console(settings, {make_test("a"), make_test("b")}, sink, {});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(*result);
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"begin_run 0", "end_run"}));
+  EXPECT_EQ(sink.filtered_out, 2u);
+}
+
+TEST_F(DriverTest, BenchmarksRunAfterTestsOneAtATime) {
+  RecordingSink sink;
+  RunSettings settings = with_threads(2);
+  settings.run_benchmarks = true;
+  settings.run_tests = false;
+  TestCase bench;
+  bench.name = "bench_sum";
+  bench.body = Benchmark{[](Bencher& b) {
+    b.iter([] {
+      volatile int x = 0;
+      x = x + 1;
+    });
+  }};
+  const auto result = run_console(settings, {bench, make_test("plain")}, sink, {});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"begin_run 2", "start plain", "result plain Ignored",
+                                                   "start bench_sum", "result bench_sum Measured", "end_run"}));
+}
+
+TEST(NameColumnWidth, LongestBenchmarkNameInCharacters) {
+  TestCase bench;
+  bench.name = "b\xC3\xA9nch";  // 5 characters, 6 bytes
+  bench.body = Benchmark{};
+  EXPECT_EQ(name_column_width(std::vector<TestCase>{make_test("a_much_longer_plain_test"), bench}), 5u);
+  EXPECT_EQ(name_column_width(std::vector<TestCase>{make_test("plain")}), 0u);
+}
+
+}  // namespace
+}  // namespace runner

@@ -1,0 +1,275 @@
+// Running one test: verdict rules, worker threads, capture, the result channel.
+#include "runner/internal/execution.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "checks/capture.hpp"
+#include "checks/panic.hpp"
+
+namespace runner {
+namespace {
+
+using namespace std::chrono_literals;
+
+TestCase make_test(std::string name, TestFn body = [] { return std::optional<std::string>(); }) {
+  TestCase test;
+  test.name = std::move(name);
+  test.source_path = "src/lib.cpp";
+  test.start_line = 12;
+  test.start_col = 4;
+  test.category = TestCategory::Integration;
+  test.body = PlainTest{std::move(body)};
+  return test;
+}
+
+std::string verdict_text(const TestVerdict& verdict) {
+  return std::visit(
+      [](const auto& v) -> std::string {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, Passed>) return "Passed";
+        if constexpr (std::is_same_v<V, Failed>) return "Failed";
+        if constexpr (std::is_same_v<V, FailedWithMessage>) return "FailedWithMessage: " + v.message;
+        if constexpr (std::is_same_v<V, Ignored>) return "Ignored";
+        if constexpr (std::is_same_v<V, Measured>) return "Measured";
+        if constexpr (std::is_same_v<V, TimedOut>) return "TimedOut";
+      },
+      verdict);
+}
+
+TEST(AssessOutcome, PanicExpectationTable) {
+  const BodyOutcome finished = Finished{};
+  const BodyOutcome text = PanicPayload{"a big boom", "std::string"};
+  const BodyOutcome other = PanicPayload{std::nullopt, "std::runtime_error"};
+  struct Case {
+    PanicExpectation expectation;
+    BodyOutcome outcome;
+    std::string source_path;
+    std::string verdict;
+  };
+  const std::vector<Case> cases = {
+      {NoPanic{}, finished, "src/lib.cpp", "Passed"},
+      {NoPanic{}, text, "src/lib.cpp", "Failed"},
+      {NoPanic{}, other, "src/lib.cpp", "Failed"},
+      {MustPanic{}, text, "src/lib.cpp", "Passed"},
+      {MustPanic{}, other, "src/lib.cpp", "Passed"},
+      {MustPanic{}, finished, "src/lib.cpp", "FailedWithMessage: test did not panic as expected at src/lib.cpp:12:4"},
+      {MustPanic{}, finished, "", "FailedWithMessage: test did not panic as expected"},
+      {MustPanicWith{"boom"}, finished, "", "FailedWithMessage: test did not panic as expected"},
+      {MustPanicWith{"boom"}, text, "", "Passed"},
+      {MustPanicWith{""}, text, "", "Passed"},
+      {MustPanicWith{"Boom"}, text, "",
+       "FailedWithMessage: panic did not contain expected string\n      panic message: \"a big boom\"\n"
+       " expected substring: \"Boom\""},
+      {MustPanicWith{"boom"}, other, "",
+       "FailedWithMessage: expected panic with string value,\n found non-string value: `\"std::runtime_error\"`\n"
+       "     expected substring: \"boom\""},
+  };
+  for (const auto& c : cases) {
+    TestCase test = make_test("t");
+    test.panic_expectation = c.expectation;
+    test.source_path = c.source_path;
+    EXPECT_EQ(verdict_text(assess_outcome(test, c.outcome, std::nullopt, std::nullopt)), c.verdict)
+        << c.verdict;
+  }
+}
+
+TEST(AssessOutcome, ReachingTheCriticalTimeCountsAsTooLong) {
+  TimeLimits limits;
+  limits.fail_on_excess = true;
+  TestCase test = make_test("t");
+  const BodyOutcome finished = Finished{};
+  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, Duration(1000ms))), "TimedOut");
+  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, Duration(999ms))), "Passed");
+  // Only Passed is ever changed, and only when limits are enforced and a time was measured.
+  EXPECT_EQ(verdict_text(assess_outcome(test, PanicPayload{"x", "std::string"}, limits, Duration(5s))), "Failed");
+  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, std::nullopt)), "Passed");
+  limits.fail_on_excess = false;
+  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, Duration(5s))), "Passed");
+  // Unspecified tests have a fixed critical time of 120 seconds.
+  limits.fail_on_excess = true;
+  test.category = TestCategory::Unspecified;
+  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, Duration(119s))), "Passed");
+  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, Duration(120s))), "TimedOut");
+  test.category = TestCategory::Unit;
+  test.panic_expectation = MustPanic{};
+  EXPECT_EQ(verdict_text(assess_outcome(test, PanicPayload{"x", "std::string"}, limits, Duration(100ms))), "TimedOut");
+}
+
+TEST(MinStack, OnlyPlainUnsignedDecimalsCount) {
+  const std::size_t fallback = 2 * 1024 * 1024;
+  const std::vector<std::pair<std::optional<std::string_view>, std::size_t>> cases = {
+      {std::nullopt, fallback}, {"", fallback},        {"+65536", 65536},   {"65536", 65536},
+      {"0065536", 65536},       {"64k", fallback},     {"-65536", fallback}, {"+", fallback},
+      {" 65536", fallback},     {"18446744073709551616", fallback},
+  };
+  for (const auto& [value, size] : cases) EXPECT_EQ(parse_min_stack(value), size) << value.value_or("<unset>");
+}
+
+TEST(ResultChannel, DeliversInOrderAndTimesOut) {
+  ResultReceiver receiver;
+  EXPECT_FALSE(receiver.recv_timeout(10ms).has_value());
+  const ResultSender sender = receiver.sender();
+  std::thread producer([sender] {
+    for (TestId id = 0; id < 3; ++id) EXPECT_TRUE(sender.send(CompletedTest{id, {}, Passed{}, std::nullopt, {}}));
+  });
+  for (TestId id = 0; id < 3; ++id) EXPECT_EQ(receiver.recv().id, id);
+  producer.join();
+  EXPECT_FALSE(receiver.try_recv().has_value());
+}
+
+TEST(ResultChannel, SendingFailsOnceTheReceiverIsGone) {
+  auto receiver = std::make_unique<ResultReceiver>();
+  const ResultSender sender = receiver->sender();
+  receiver.reset();
+  EXPECT_FALSE(sender.send(CompletedTest{}));
+}
+
+TEST(RunCase, IgnoredAndSkippedTestsNeverRun) {
+  for (const bool skip : {false, true}) {
+    ResultReceiver receiver;
+    bool ran = false;
+    TestCase test = make_test("t", [&] {
+      ran = true;
+      return std::optional<std::string>();
+    });
+    test.ignore = !skip;
+    const auto handle = run_case(RunSettings{}, skip, 7, test, receiver.sender());
+    EXPECT_FALSE(handle.has_value());
+    const CompletedTest completed = receiver.recv();
+    EXPECT_EQ(completed.id, 7u);
+    EXPECT_EQ(verdict_text(completed.verdict), "Ignored");
+    EXPECT_FALSE(completed.exec_time.has_value());
+    EXPECT_EQ(completed.captured_output, "");
+    EXPECT_FALSE(ran);
+  }
+}
+
+TEST(RunCase, WorkerThreadIsNamedAfterTheTestAndCapturesItsOutput) {
+  ResultReceiver receiver;
+  std::string seen_name;
+  TestCase test = make_test("worker_name_test", [&] {
+    seen_name = current_thread_display_name();
+    std::cout << "printed " << 42 << "\n";
+    std::cerr << "to stderr\n";
+    panic("checked", PanicLocation{"file.cpp", 3, 9});
+    return std::optional<std::string>();
+  });
+  auto handle = run_case(RunSettings{}, false, 1, test, receiver.sender());
+  ASSERT_TRUE(handle.has_value());
+  CompletedTest completed = receiver.recv();
+  join_worker(std::move(handle), completed);
+  EXPECT_EQ(seen_name, "worker_name_test");
+  EXPECT_EQ(verdict_text(completed.verdict), "Failed");
+  EXPECT_EQ(completed.captured_output.rfind("printed 42\nto stderr\n\nthread 'worker_name_test' (", 0), 0u)
+      << completed.captured_output;
+  EXPECT_NE(completed.captured_output.find(") panicked at file.cpp:3:9:\nchecked\n"), std::string::npos);
+  EXPECT_FALSE(completed.exec_time.has_value());
+}
+
+TEST(RunCase, NoCaptureLeavesTheBufferEmptyAndTimeLimitsMeasure) {
+  ResultReceiver receiver;
+  RunSettings settings;
+  settings.no_capture = true;
+  settings.time_limits = TimeLimits{};
+  TestCase test = make_test("quiet", [] {
+    std::this_thread::sleep_for(5ms);
+    return std::optional<std::string>();
+  });
+  auto handle = run_case(settings, false, 1, test, receiver.sender());
+  CompletedTest completed = receiver.recv();
+  join_worker(std::move(handle), completed);
+  EXPECT_EQ(completed.captured_output, "");
+  ASSERT_TRUE(completed.exec_time.has_value());
+  EXPECT_GE(*completed.exec_time, Duration(5ms));
+}
+
+TEST(RunCase, FailureTextIsAPanicValueWithoutAReport) {
+  ResultReceiver receiver;
+  TestCase test = make_test("text", [] { return std::optional<std::string>("the reason"); });
+  test.panic_expectation = MustPanicWith{"reason"};
+  auto handle = run_case(RunSettings{}, false, 1, test, receiver.sender());
+  CompletedTest completed = receiver.recv();
+  join_worker(std::move(handle), completed);
+  EXPECT_EQ(verdict_text(completed.verdict), "Passed");
+  EXPECT_EQ(completed.captured_output, "");
+}
+
+TEST(RunCase, WouldBlockRunsTheTestOnTheCallingThread) {
+  ResultReceiver receiver;
+  const auto caller = std::this_thread::get_id();
+  std::thread::id ran_on;
+  TestCase test = make_test("inline", [&] {
+    ran_on = std::this_thread::get_id();
+    return std::optional<std::string>();
+  });
+  const ThreadSpawner would_block = [](std::string, std::size_t, std::function<void()>) {
+    return platform::Expected<platform::Thread, std::error_code>(
+        platform::Unexpected<std::error_code>(std::make_error_code(std::errc::resource_unavailable_try_again)));
+  };
+  const auto handle = run_case(RunSettings{}, false, 3, test, receiver.sender(), would_block);
+  EXPECT_FALSE(handle.has_value());
+  EXPECT_EQ(ran_on, caller);
+  EXPECT_EQ(verdict_text(receiver.recv().verdict), "Passed");
+}
+
+TEST(RunCase, OtherSpawnFailuresPanic) {
+  ResultReceiver receiver;
+  const ThreadSpawner failing = [](std::string, std::size_t, std::function<void()>) {
+    return platform::Expected<platform::Thread, std::error_code>(
+        platform::Unexpected<std::error_code>(std::make_error_code(std::errc::invalid_argument)));
+  };
+  auto buffer = std::make_shared<CaptureBuffer>();  // keeps the report off the console
+  install_capture_streams();
+  auto previous = set_output_capture(buffer);
+  try {
+    run_case(RunSettings{}, false, 3, make_test("t"), receiver.sender(), failing);
+    ADD_FAILURE() << "no panic";
+  } catch (const Panic& raised) {
+    panic_caught();
+    EXPECT_EQ(raised.message, "failed to spawn thread to run test: Invalid argument (os error 22)");
+  }
+  set_output_capture(previous);
+}
+
+TEST(JoinWorker, PanicAfterReportingSuccessFailsOnlyAPassedTest) {
+  for (const bool passed : {true, false}) {
+    auto handle = spawn_worker(platform::spawn_thread, "late_panic", 1 << 20, [] {
+      auto buffer = std::make_shared<CaptureBuffer>();
+      set_output_capture(buffer);
+      panic("after the result");
+    });
+    ASSERT_TRUE(handle.has_value());
+    CompletedTest completed;
+    completed.verdict = passed ? TestVerdict(Passed{}) : TestVerdict(Failed{});
+    join_worker(std::move(*handle), completed);
+    EXPECT_EQ(verdict_text(completed.verdict), passed ? "FailedWithMessage: panicked after reporting success" : "Failed");
+  }
+}
+
+TEST(Capture, ConcurrentTestsKeepTheirOutputApart) {
+  ResultReceiver receiver;
+  std::vector<std::optional<WorkerHandle>> handles;
+  for (int t = 0; t < 4; ++t) {
+    const std::string tag = "tag" + std::to_string(t);
+    handles.push_back(run_case(RunSettings{}, false, static_cast<TestId>(t), make_test(tag, [tag] {
+                                 for (int i = 0; i < 200; ++i) std::cout << tag << ' ' << i << '\n';
+                                 return std::optional<std::string>();
+                               }),
+                               receiver.sender()));
+  }
+  for (int t = 0; t < 4; ++t) {
+    CompletedTest completed = receiver.recv();
+    join_worker(std::move(handles[completed.id]), completed);
+    std::string expected;
+    for (int i = 0; i < 200; ++i) expected += completed.test.name + ' ' + std::to_string(i) + '\n';
+    EXPECT_EQ(completed.captured_output, expected);
+  }
+}
+
+}  // namespace
+}  // namespace runner

@@ -1,0 +1,43 @@
+#pragma once
+// Turning the process arguments into the run's settings.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "model/settings.hpp"
+
+namespace runner {
+
+// What the command line asked for: run (or list) with settings, nothing more after the help
+// text, or nothing at all because the line was refused.
+struct ParseOutcome {
+  enum class Kind : std::uint8_t { Run, HelpShown, Rejected };
+
+  Kind kind = Kind::Run;
+  RunSettings settings;  // meaningful for Run only
+  std::string message;   // meaningful for Rejected only: the text after "error: "
+
+  static ParseOutcome run(RunSettings settings) { return {Kind::Run, std::move(settings), {}}; }
+  static ParseOutcome help_shown() { return {Kind::HelpShown, {}, {}}; }
+  static ParseOutcome rejected(std::string message) { return {Kind::Rejected, {}, std::move(message)}; }
+};
+
+// Where parsing writes: the help text to out, the --logfile deprecation warning to err.
+// Write failures are the writer's to ignore; parsing goes on regardless.
+struct ParseWriters {
+  std::function<void(std::string_view)> out;
+  std::function<void(std::string_view)> err;
+};
+
+// Parses the full argument list (program name first) and the TESTRUN_* variables it needs.
+// Writes the help text to standard output and the log-file warning to standard error.
+// A malformed TESTRUN_SHUFFLE_SEED or time variable raises runner::panic.
+ParseOutcome parse_run_settings(std::span<const std::string> args);
+
+// The same, writing through the given writers instead of the standard streams.
+ParseOutcome parse_run_settings(std::span<const std::string> args, const ParseWriters& writers);
+
+}  // namespace runner
