@@ -32,7 +32,6 @@ endfunction()
 # The linkage of an executable that users run: static runtime where STATIC_RUNTIME allows.
 function(project_shipped_executable target)
   if(STATIC_RUNTIME)
-    set_target_properties(${target} PROPERTIES LINK_STATIC_RUNTIME ON)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()

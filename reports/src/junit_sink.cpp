@@ -1,7 +1,5 @@
 #include "reports/internal/junit_sink.hpp"
 
-#include <unicode/uchar.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "text/unicode.hpp"
 #include "text/utf8.hpp"
 #include "reports/internal/format.hpp"
 #include "reports/internal/xml_writer.hpp"
@@ -18,15 +17,13 @@
 namespace reports {
 namespace {
 
-bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0; }
-
 std::string trim_white_space(std::string_view bytes) {
   const std::string text = text::lossy_utf8(bytes);
   std::size_t begin = text.size();
   std::size_t end = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
-    if (!is_white_space(text::next_scalar(text, i))) {
+    if (!text::is_white_space(text::next_scalar(text, i))) {
       if (begin == text.size()) begin = start;
       end = i;
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 namespace {
 
 struct LossyCase {
@@ -25,6 +28,23 @@ TEST(Utf8, LossyDecodingReplacesEachMaximalInvalidSubpart) {
   for (const auto& c : cases) {
     EXPECT_EQ(text::lossy_utf8(c.input), c.expected) << c.input;
     EXPECT_EQ(text::is_valid_utf8(c.input), c.input == c.expected) << c.input;
+  }
+}
+
+TEST(Utf8, AppendedScalarsDecodeBackWithTheirLength) {
+  const struct {
+    char32_t scalar;
+    std::size_t bytes;
+  } cases[] = {{0x0, 1}, {0x7F, 1}, {0x80, 2}, {0x7FF, 2}, {0x800, 3}, {0xD7FF, 3},
+               {0xE000, 3}, {0xFFFF, 3}, {0x10000, 4}, {0x10FFFF, 4}};
+  for (const auto& c : cases) {
+    std::string out = "x";
+    text::append_utf8(out, c.scalar);
+    EXPECT_EQ(out.size(), 1 + c.bytes) << std::hex << static_cast<std::uint32_t>(c.scalar);
+    EXPECT_TRUE(text::is_valid_utf8(out));
+    std::size_t at = 1;
+    EXPECT_EQ(text::next_scalar(out, at), c.scalar);
+    EXPECT_EQ(at, out.size());
   }
 }
 

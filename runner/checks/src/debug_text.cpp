@@ -1,28 +1,28 @@
 #include "checks/debug_text.hpp"
 
-#include <unicode/uchar.h>
-
 #include <cstdint>
 
+#include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
 namespace runner {
 namespace {
 
-// Printable means visible: ICU's printable classes minus the separators, except the plain
-// space. A no-break space or a line separator in a failure message would look like a space
-// or break the line, hiding the very difference the message is meant to show.
-bool is_printable(UChar32 c) {
+// Printable means visible: every general category but the controls, format characters,
+// surrogates, private use, unassigned code points and separators, except the plain space.
+// A no-break space or a line separator in a failure message would look like a space or
+// break the line, hiding the very difference the message is meant to show.
+bool is_printable(char32_t c) {
   if (c == U' ') return true;
-  switch (u_charType(c)) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_SURROGATE:
-    case U_PRIVATE_USE_CHAR:
-    case U_UNASSIGNED:
-    case U_SPACE_SEPARATOR:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
+  switch (text::general_category(c)) {
+    case text::GeneralCategory::Control:
+    case text::GeneralCategory::Format:
+    case text::GeneralCategory::Surrogate:
+    case text::GeneralCategory::PrivateUse:
+    case text::GeneralCategory::Unassigned:
+    case text::GeneralCategory::SpaceSeparator:
+    case text::GeneralCategory::LineSeparator:
+    case text::GeneralCategory::ParagraphSeparator:
       return false;
     default:
       return true;
@@ -55,7 +55,7 @@ std::string debug_text(std::string_view text) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       default:
-        if (is_printable(static_cast<UChar32>(c))) {
+        if (is_printable(c)) {
           out.append(valid, from, at - from);
         } else {
           append_hex_escape(out, c);

@@ -22,4 +22,7 @@ std::size_t utf8_sequence_length(char lead);
 // moves `at` past it.
 char32_t next_scalar(std::string_view well_formed, std::size_t& at);
 
+// Appends the UTF-8 form of a Unicode scalar value (not a surrogate, at most U+10FFFF).
+void append_utf8(std::string& out, char32_t scalar);
+
 }  // namespace text

@@ -1,21 +1,12 @@
 #include "app/dashboard/display_texts.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf16.h>
-#include <unicode/ustring.h>
-
 #include <array>
 #include <utility>
 
+#include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
 namespace app::dashboard {
-namespace {
-
-bool is_white_space(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) != 0; }
-
-}  // namespace
-
 std::optional<std::string_view> status_label(std::string_view raw_status) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> labels{{
       {"In Transit", "Shipped"},
@@ -80,7 +71,7 @@ NoteSummary summarize_note(std::span<const OrderNote> notes) {
   bool pending_space = false;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t from = at;
-    if (is_white_space(static_cast<UChar32>(text::next_scalar(text, at)))) {
+    if (text::is_white_space(text::next_scalar(text, at))) {
       pending_space = !normalised.empty();
     } else {
       if (pending_space) {
@@ -115,24 +106,10 @@ std::string initial_of(std::string_view customer_name) {
   const std::string first_bytes = text::lossy_utf8(
       customer_name.substr(0, text::utf8_sequence_length(customer_name[0])));
   std::size_t end = 0;
-  const auto c = static_cast<UChar32>(text::next_scalar(first_bytes, end));
-  const std::string first = first_bytes.substr(0, end);
-
-  std::array<UChar, 2> source{};
-  std::int32_t source_length = 0;
-  U16_APPEND_UNSAFE(source.data(), source_length, c);
-  // The root locale: the initial must not change with the machine's language settings.
-  std::array<UChar, 16> upper{};
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t upper_length = u_strToUpper(upper.data(), static_cast<std::int32_t>(upper.size()),
-                                                 source.data(), source_length, "", &status);
-  if (U_FAILURE(status)) return first;
-  std::array<char, 64> out{};
-  std::int32_t out_length = 0;
-  u_strToUTF8(out.data(), static_cast<std::int32_t>(out.size()), &out_length, upper.data(),
-              upper_length, &status);
-  if (U_FAILURE(status)) return first;
-  return std::string(out.data(), static_cast<std::size_t>(out_length));
+  // No locale: the initial must not change with the machine's language settings.
+  std::string upper;
+  for (const char32_t c : text::to_upper_full(text::next_scalar(first_bytes, end))) text::append_utf8(upper, c);
+  return upper;
 }
 
 }  // namespace app::dashboard
