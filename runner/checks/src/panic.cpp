@@ -2,18 +2,14 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <utility>
 
-#include "platform/backtrace.hpp"
-#include "platform/environment.hpp"
+#include "checks/panic_report.hpp"
 #include "platform/process_exit.hpp"
 #include "platform/standard_streams.hpp"
-#include "platform/thread_identity.hpp"
-#include "checks/capture.hpp"
 
 namespace runner {
 namespace {
@@ -21,37 +17,19 @@ namespace {
 thread_local std::size_t t_panic_count = 0;
 thread_local bool t_in_report_writer = false;
 
-// Process-wide state of the panic machinery. Allocated once and never destroyed: worker
-// threads may still panic while the main thread ends the process.
-struct PanicState {
-  std::mutex hook_mutex;
+// The installed hook. Allocated once and never destroyed: worker threads may still panic
+// while the main thread ends the process.
+struct HookState {
+  std::mutex mutex;
   std::shared_ptr<const PanicHook> hook;  // null: the standard hook
-  std::mutex report_mutex;
-  std::atomic<bool> first_report{true};
 };
 
-PanicState& state() {
-  static PanicState* instance = new PanicState;
+HookState& hook_state() {
+  static HookState* instance = new HookState;
   return *instance;
 }
 
 void write_stderr(std::string_view bytes) { (void)platform::write_all(platform::standard_error, bytes); }
-
-// Where one report goes: the routed capture buffer or standard error.
-class ReportOutput {
-public:
-  explicit ReportOutput(CaptureBuffer* buffer) : buffer_(buffer) {}
-  void write(std::string_view bytes) const {
-    if (buffer_ != nullptr) {
-      buffer_->append(bytes);
-    } else {
-      write_stderr(bytes);
-    }
-  }
-
-private:
-  CaptureBuffer* buffer_;
-};
 
 std::string decimal(std::uint64_t value) {
   char digits[24];
@@ -59,48 +37,13 @@ std::string decimal(std::uint64_t value) {
   return std::string(digits, static_cast<std::size_t>(n));
 }
 
-void write_frames(const ReportOutput& out, BacktraceStyle style) {
-  // capture_backtrace's caller chain here: write_frames <- write_panic_report <- hook
-  // wrappers <- panic. Frames up to runner::panic belong to the machinery.
-  std::vector<platform::StackFrame> frames = platform::capture_backtrace();
-  if (style == BacktraceStyle::Short) {
-    std::size_t first = 0;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      if (frames[i].function.rfind("runner::panic(", 0) == 0) first = i + 1;
-    }
-    std::size_t last = frames.size();
-    for (std::size_t i = first; i < frames.size(); ++i) {
-      if (frames[i].function.rfind("runner::call_with_short_backtrace(", 0) == 0) {
-        last = i;
-        break;
-      }
-    }
-    frames = std::vector<platform::StackFrame>(frames.begin() + static_cast<std::ptrdiff_t>(first),
-                                               frames.begin() + static_cast<std::ptrdiff_t>(last));
-  }
-  std::string text;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    char index[32];
-    std::snprintf(index, sizeof index, "%4zu: ", i);
-    text += index;
-    if (style == BacktraceStyle::Full) {
-      char address[32];
-      std::snprintf(address, sizeof address, "0x%016llx - ", static_cast<unsigned long long>(frames[i].address));
-      text += address;
-    }
-    text += frames[i].function.empty() ? "<unknown>" : frames[i].function;
-    text += '\n';
-  }
-  out.write(text);
-}
-
 }  // namespace
 
 void run_panic_hook(const PanicInfo& info) {
   std::shared_ptr<const PanicHook> hook;
   {
-    std::lock_guard<std::mutex> lock(state().hook_mutex);
-    hook = state().hook;
+    std::lock_guard<std::mutex> lock(hook_state().mutex);
+    hook = hook_state().hook;
   }
   if (hook && *hook) {
     (*hook)(info);
@@ -109,87 +52,17 @@ void run_panic_hook(const PanicInfo& info) {
   }
 }
 
-std::string current_thread_display_name() {
-  if (auto name = platform::current_thread_name()) return std::string(*name);
-  if (platform::is_main_thread()) return "main";
-  return "<unnamed>";
-}
-
-BacktraceStyle parse_backtrace_style(std::optional<std::string_view> value) {
-  if (!value || *value == "0") return BacktraceStyle::Off;
-  if (*value == "full") return BacktraceStyle::Full;
-  return BacktraceStyle::Short;
-}
-
-BacktraceStyle process_backtrace_style() {
-  static const BacktraceStyle style = [] {
-    const std::optional<std::string> value = platform::env_var("TESTRUN_BACKTRACE");
-    return parse_backtrace_style(value ? std::optional<std::string_view>(*value) : std::nullopt);
-  }();
-  return style;
-}
-
-void write_panic_report(const PanicInfo& info) {
-  const BacktraceStyle style = t_panic_count >= 2 ? BacktraceStyle::Full : process_backtrace_style();
-  const std::string name = current_thread_display_name();
-  const std::uint64_t id = platform::current_thread_id();
-  const ReportOutput out(current_output_capture());
-
-  const std::string id_text = decimal(id);
-  const std::string line_text = decimal(info.location.line);
-  const std::string column_text = decimal(info.location.column);
-
-  std::lock_guard<std::mutex> lock(state().report_mutex);
-  const std::string_view pieces[] = {"\nthread '", name, "' (", id_text, ") panicked at ",
-                                     info.location.file, ":", line_text, ":",
-                                     column_text, ":\n", info.message, "\n"};
-  // Assembled first so that one write carries header and message when they fit.
-  char buffer[512];
-  std::size_t used = 0;
-  bool fits = true;
-  for (std::string_view piece : pieces) {
-    if (piece.size() > sizeof buffer - used) {
-      fits = false;
-      break;
-    }
-    std::memcpy(buffer + used, piece.data(), piece.size());
-    used += piece.size();
-  }
-  if (fits) {
-    out.write(std::string_view(buffer, used));
-  } else {
-    for (std::string_view piece : pieces) out.write(piece);
-  }
-
-  switch (style) {
-    case BacktraceStyle::Off:
-      if (state().first_report.exchange(false)) {
-        out.write("note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n");
-      }
-      break;
-    case BacktraceStyle::Short:
-      out.write("stack backtrace:\n");
-      write_frames(out, style);
-      out.write("note: Some details are omitted, run with `TESTRUN_BACKTRACE=full` for a verbose backtrace.\n");
-      break;
-    case BacktraceStyle::Full:
-      out.write("stack backtrace:\n");
-      write_frames(out, style);
-      break;
-  }
-}
-
 void set_panic_hook(PanicHook hook) {
   auto shared = std::make_shared<const PanicHook>(std::move(hook));
-  std::lock_guard<std::mutex> lock(state().hook_mutex);
-  state().hook = std::move(shared);
+  std::lock_guard<std::mutex> lock(hook_state().mutex);
+  hook_state().hook = std::move(shared);
 }
 
 PanicHook take_panic_hook() {
   std::shared_ptr<const PanicHook> previous;
   {
-    std::lock_guard<std::mutex> lock(state().hook_mutex);
-    previous = std::exchange(state().hook, nullptr);
+    std::lock_guard<std::mutex> lock(hook_state().mutex);
+    previous = std::exchange(hook_state().hook, nullptr);
   }
   if (previous && *previous) return *previous;
   return write_panic_report;

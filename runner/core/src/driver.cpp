@@ -6,18 +6,14 @@
 #include <optional>
 #include <utility>
 
+#include "checks/debug_text.hpp"
+#include "checks/panic.hpp"
 #include "platform/io_error.hpp"
 #include "platform/output_file.hpp"
-#include "platform/process_exit.hpp"
-#include "platform/standard_streams.hpp"
 #include "reports/run_log.hpp"
 #include "reports/sink_factory.hpp"
 #include "reports/terminal.hpp"
-#include "checks/capture.hpp"
-#include "model/cli.hpp"
-#include "checks/debug_text.hpp"
 #include "runner/internal/execution.hpp"
-#include "runner/internal/listing.hpp"
 #include "runner/internal/result_channel.hpp"
 #include "runner/internal/selection.hpp"
 #include "text/utf8.hpp"
@@ -169,12 +165,6 @@ void keep_until_exit(std::shared_ptr<ResultReceiver> receiver) {
   kept->push_back(std::move(receiver));
 }
 
-void write_stderr(std::string_view text) { (void)platform::write_all(platform::standard_error, text); }
-
-[[noreturn]] void exit_with_io_error(const platform::IoError& error) {
-  write_stderr("error: io error when listing tests: " + error.describe() + "\n");
-  platform::flush_and_exit(101);
-}
 
 }  // namespace
 
@@ -240,37 +230,6 @@ RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases, 
   return sink.end_run(tally);
 }
 
-PanicHook capture_flush_hook(PanicHook previous) {
-  return [previous = std::move(previous)](const PanicInfo& info) {
-    if (!info.can_unwind) {
-      lock_console_forever();
-      if (std::shared_ptr<CaptureBuffer> buffer = set_output_capture(nullptr)) {
-        (void)platform::write_all(platform::standard_output, buffer->contents());
-      }
-    }
-    previous(info);
-  };
-}
 
-void runner_main(std::span<const std::string> args, std::vector<TestCase> cases) {
-  const ParseOutcome outcome = parse_run_settings(args);
-  if (outcome.kind == ParseOutcome::Kind::HelpShown) return;
-  if (outcome.kind == ParseOutcome::Kind::Rejected) {
-    write_stderr("error: " + outcome.message + "\n");
-    platform::flush_and_exit(101);
-  }
-  const RunSettings& settings = outcome.settings;
-  if (settings.list) {
-    if (auto error = list_cases(settings, cases, nullptr)) exit_with_io_error(*error);
-    return;
-  }
-  // Before any worker exists, so no thread prints while the streams are switched.
-  install_capture_streams();
-  if (!settings.no_capture) set_panic_hook(capture_flush_hook(take_panic_hook()));
-  RunResult result = run_console(settings, std::move(cases));
-  (void)take_panic_hook();
-  if (!result) exit_with_io_error(result.error());
-  if (!*result) platform::flush_and_exit(101);
-}
 
 }  // namespace runner

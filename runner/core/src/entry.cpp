@@ -5,7 +5,7 @@
 #include "platform/stack_overflow.hpp"
 #include "text/utf8.hpp"
 #include "checks/debug_text.hpp"
-#include "runner/driver.hpp"
+#include "runner/runner_main.hpp"
 #include "checks/panic.hpp"
 
 namespace runner {

@@ -20,8 +20,6 @@
 namespace runner {
 namespace {
 
-constexpr std::size_t kDefaultStackSize = 2 * 1024 * 1024;
-
 std::string current_exception_type_name() {
   const std::type_info* type = abi::__cxa_current_exception_type();
   return type != nullptr ? platform::demangle(type->name()) : std::string("<unknown>");
@@ -112,21 +110,6 @@ void run_benchmark_case(const RunSettings& settings, TestId id, TestCase test, c
 }
 
 }  // namespace
-
-std::size_t parse_min_stack(std::optional<std::string_view> value) {
-  if (!value) return kDefaultStackSize;
-  // The same unsigned-number rule as the options and the other variables.
-  const auto bytes = parse_unsigned(*value, std::numeric_limits<std::size_t>::max());
-  return bytes ? static_cast<std::size_t>(*bytes) : kDefaultStackSize;
-}
-
-std::size_t worker_stack_size() {
-  static const std::size_t size = [] {
-    const std::optional<std::string> value = platform::env_var("TESTRUN_MIN_STACK");
-    return parse_min_stack(value ? std::optional<std::string_view>(*value) : std::nullopt);
-  }();
-  return size;
-}
 
 std::string describe_os_error(const std::error_code& error) {
   return error.message() + " (os error " + std::to_string(error.value()) + ")";

@@ -111,4 +111,20 @@ std::optional<std::uint64_t> shuffle_seed_from_env() {
   return *seed;
 }
 
+std::size_t parse_min_stack(std::optional<std::string_view> value) {
+  constexpr std::size_t default_size = 2 * 1024 * 1024;
+  if (!value) return default_size;
+  // The same unsigned-number rule as the options and the other variables.
+  const auto bytes = parse_unsigned(*value, std::numeric_limits<std::size_t>::max());
+  return bytes ? static_cast<std::size_t>(*bytes) : default_size;
+}
+
+std::size_t worker_stack_size() {
+  static const std::size_t size = [] {
+    const std::optional<std::string> value = platform::env_var("TESTRUN_MIN_STACK");
+    return parse_min_stack(value ? std::optional<std::string_view>(*value) : std::nullopt);
+  }();
+  return size;
+}
+
 }  // namespace runner

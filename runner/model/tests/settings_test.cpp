@@ -193,4 +193,14 @@ TEST(TimeLimitsFromEnv, EachCategoryFromItsVariable) {
   EXPECT_EQ(limits.documentation, (TimeLimit{5ms, 6ms}));
 }
 
+TEST(MinStack, OnlyPlainUnsignedDecimalsCount) {
+  const std::size_t fallback = 2 * 1024 * 1024;
+  const std::vector<std::pair<std::optional<std::string_view>, std::size_t>> cases = {
+      {std::nullopt, fallback}, {"", fallback},        {"+65536", 65536},   {"65536", 65536},
+      {"0065536", 65536},       {"64k", fallback},     {"-65536", fallback}, {"+", fallback},
+      {" 65536", fallback},     {"18446744073709551616", fallback},
+  };
+  for (const auto& [value, size] : cases) EXPECT_EQ(runner::parse_min_stack(value), size) << value.value_or("<unset>");
+}
+
 }  // namespace

@@ -69,29 +69,12 @@ PanicHook take_panic_hook();
 // through panic(), without counting it or unwinding.
 void run_panic_hook(const PanicInfo& info);
 
-// The standard hook: writes the panic report of the calling thread into its capture buffer
-// when its output is routed, else to standard error, under the process-wide report lock.
-void write_panic_report(const PanicInfo& info);
-
 // Tells the panic machinery that the calling thread caught a Panic; the thread's panic
 // count goes back down.
 void panic_caught();
 
 // How many panics of the calling thread are in progress.
 std::size_t thread_panic_count();
-
-enum class BacktraceStyle : std::uint8_t { Off, Short, Full };
-
-// The style a TESTRUN_BACKTRACE value selects: unset or "0" off, "full" full, anything else
-// (the empty value included) short.
-BacktraceStyle parse_backtrace_style(std::optional<std::string_view> value);
-
-// The process-wide style, read from TESTRUN_BACKTRACE on first use and kept.
-BacktraceStyle process_backtrace_style();
-
-// The name panic reports give the calling thread: its own name, "main" on the main
-// thread, "<unnamed>" otherwise.
-std::string current_thread_display_name();
 
 // Runs body; the frames below this call are left out of short backtraces.
 void call_with_short_backtrace(const std::function<void()>& body);

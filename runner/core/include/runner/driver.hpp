@@ -1,6 +1,6 @@
 #pragma once
-// The runner's main routine and the run itself: settings, listing or run, report events in
-// a fixed order, and the exit status.
+// The run itself: the sink and the tally, the tests in their start order on up to the
+// thread count of workers, the report events in a fixed order.
 #include <chrono>
 #include <functional>
 #include <span>
@@ -10,7 +10,6 @@
 #include "platform/expected.hpp"
 #include "platform/io_error.hpp"
 #include "reports/report_sink.hpp"
-#include "checks/panic.hpp"
 #include "model/settings.hpp"
 #include "model/test_case.hpp"
 
@@ -24,11 +23,6 @@ struct DriverOptions {
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
 
-// Parses the arguments (program path first), then lists or runs the cases. Returns when
-// the process is to end with status 0; ends the process itself with status 101 (after
-// flushing standard output) on a refused command line, an I/O error or a failed test.
-void runner_main(std::span<const std::string> args, std::vector<TestCase> cases);
-
 // One run with the sink the format selects, writing to standard output: true when no test
 // failed, or the I/O error that stopped the run.
 platform::Expected<bool, platform::IoError> run_console(const RunSettings& settings, std::vector<TestCase> cases);
@@ -39,10 +33,5 @@ platform::Expected<bool, platform::IoError> run_console(const RunSettings& setti
 
 // The width of the name column: the longest Benchmark name in characters, 0 when none.
 std::uint64_t name_column_width(std::span<const TestCase> cases);
-
-// A hook that, for a panic that cannot unwind, stops all console output, writes the calling
-// thread's captured output to standard output and takes its routing away, then calls
-// previous; any other panic goes straight to previous.
-PanicHook capture_flush_hook(PanicHook previous);
 
 }  // namespace runner

@@ -12,6 +12,8 @@
 #include "runner/bench.hpp"
 #include "checks/capture.hpp"
 
+#include "checks/panic.hpp"
+
 namespace runner {
 namespace {
 

@@ -1,4 +1,4 @@
-// Running one test: verdict rules, worker threads, capture, the result channel.
+// Running one test: verdict rules, worker threads, capture.
 #include "runner/internal/execution.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "checks/capture.hpp"
 #include "checks/panic.hpp"
+#include "checks/panic_report.hpp"
 
 namespace runner {
 namespace {
@@ -98,35 +99,6 @@ TEST(AssessOutcome, ReachingTheCriticalTimeCountsAsTooLong) {
   test.category = TestCategory::Unit;
   test.panic_expectation = MustPanic{};
   EXPECT_EQ(verdict_text(assess_outcome(test, PanicPayload{"x", "std::string"}, limits, Duration(100ms))), "TimedOut");
-}
-
-TEST(MinStack, OnlyPlainUnsignedDecimalsCount) {
-  const std::size_t fallback = 2 * 1024 * 1024;
-  const std::vector<std::pair<std::optional<std::string_view>, std::size_t>> cases = {
-      {std::nullopt, fallback}, {"", fallback},        {"+65536", 65536},   {"65536", 65536},
-      {"0065536", 65536},       {"64k", fallback},     {"-65536", fallback}, {"+", fallback},
-      {" 65536", fallback},     {"18446744073709551616", fallback},
-  };
-  for (const auto& [value, size] : cases) EXPECT_EQ(parse_min_stack(value), size) << value.value_or("<unset>");
-}
-
-TEST(ResultChannel, DeliversInOrderAndTimesOut) {
-  ResultReceiver receiver;
-  EXPECT_FALSE(receiver.recv_timeout(10ms).has_value());
-  const ResultSender sender = receiver.sender();
-  std::thread producer([sender] {
-    for (TestId id = 0; id < 3; ++id) EXPECT_TRUE(sender.send(CompletedTest{id, {}, Passed{}, std::nullopt, {}}));
-  });
-  for (TestId id = 0; id < 3; ++id) EXPECT_EQ(receiver.recv().id, id);
-  producer.join();
-  EXPECT_FALSE(receiver.try_recv().has_value());
-}
-
-TEST(ResultChannel, SendingFailsOnceTheReceiverIsGone) {
-  auto receiver = std::make_unique<ResultReceiver>();
-  const ResultSender sender = receiver->sender();
-  receiver.reset();
-  EXPECT_FALSE(sender.send(CompletedTest{}));
 }
 
 TEST(RunCase, IgnoredAndSkippedTestsNeverRun) {

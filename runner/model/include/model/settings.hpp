@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace runner {
@@ -72,5 +73,13 @@ TimeLimits time_limits_from_env(bool fail_on_excess);
 
 // TESTRUN_SHUFFLE_SEED as an unsigned 64-bit number; nothing when unset. Panics when malformed.
 std::optional<std::uint64_t> shuffle_seed_from_env();
+
+// The stack size TESTRUN_MIN_STACK gives: an unsigned decimal (optional leading "+", no
+// overflow of 64 bits) in bytes; 2 MiB for anything else, unset included.
+std::size_t parse_min_stack(std::optional<std::string_view> value);
+
+// The worker stack size, read from TESTRUN_MIN_STACK at the first call and kept for the
+// rest of the process.
+std::size_t worker_stack_size();
 
 }  // namespace runner

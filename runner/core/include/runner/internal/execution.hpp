@@ -66,13 +66,6 @@ void join_worker(std::optional<WorkerHandle> worker, CompletedTest& completed);
 platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawner& spawner, std::string name,
                                                                std::size_t stack_size, std::function<void()> body);
 
-// The stack size TESTRUN_MIN_STACK gives: an unsigned decimal (optional leading "+", no
-// overflow of 64 bits) in bytes; 2 MiB for anything else, unset included.
-std::size_t parse_min_stack(std::optional<std::string_view> value);
-
-// The worker stack size, read from TESTRUN_MIN_STACK at the first call and kept.
-std::size_t worker_stack_size();
-
 // "{system message} (os error {code})".
 std::string describe_os_error(const std::error_code& error);
 

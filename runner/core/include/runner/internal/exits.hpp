@@ -1,0 +1,18 @@
+#pragma once
+// The ways the runner ends the process other than returning from main.
+#include <string_view>
+
+#include "platform/io_error.hpp"
+
+namespace runner {
+
+// "error: {message}\n" on standard error, then status 101: a refused command line.
+[[noreturn]] void exit_with_rejection(std::string_view message);
+
+// "error: io error when listing tests: {error}\n" on standard error, then status 101.
+[[noreturn]] void exit_with_io_error(const platform::IoError& error);
+
+// Status 101 without a word: a test failed and the report has said so.
+[[noreturn]] void exit_with_failure();
+
+}  // namespace runner

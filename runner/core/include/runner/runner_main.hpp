@@ -1,0 +1,16 @@
+#pragma once
+// The runner's main routine: the settings, then a listing or a run, then the exit status.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/test_case.hpp"
+
+namespace runner {
+
+// Parses the arguments (program path first), then lists or runs the cases. Returns when
+// the process is to end with status 0; ends the process itself with status 101 (after
+// flushing standard output) on a refused command line, an I/O error or a failed test.
+void runner_main(std::span<const std::string> args, std::vector<TestCase> cases);
+
+}  // namespace runner
