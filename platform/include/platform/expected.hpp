@@ -1,7 +1,8 @@
 #pragma once
 // `std::expected` where the standard library has it; a small stand-in with the same
 // spelling otherwise (clang 14 over libstdc++ 12, which the fuzz builds use, lacks it).
-// The stand-in covers non-void values only.
+// The stand-in covers non-void values only. Either way the type is [[nodiscard]]: a value
+// that may hold an error must not be dropped unread.
 #include <utility>
 #include <variant>
 #if __has_include(<expected>)
@@ -12,7 +13,10 @@ namespace platform {
 
 #if defined(__cpp_lib_expected)
 template <class T, class E>
-using Expected = std::expected<T, E>;
+class [[nodiscard]] Expected : public std::expected<T, E> {
+public:
+  using std::expected<T, E>::expected;
+};
 template <class E>
 using Unexpected = std::unexpected<E>;
 #else
@@ -29,7 +33,7 @@ private:
 };
 
 template <class T, class E>
-class Expected {
+class [[nodiscard]] Expected {
 public:
   template <class U = T>
     requires std::is_constructible_v<T, U &&>
