@@ -2,17 +2,16 @@
 
 #include <array>
 #include <cstddef>
-#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "option_table.hpp"
-#include "platform/environment.hpp"
-#include "platform/standard_streams.hpp"
 #include "model/internal/help.hpp"
-#include "model/numbers.hpp"
+#include "platform/standard_streams.hpp"
 
 namespace runner {
 
@@ -28,7 +27,6 @@ struct ScanResult {
   std::vector<std::string> free;
 
   bool present(Id id) const { return !values[id].empty(); }
-  const std::string& value(Id id) const { return values[id].front(); }
 };
 
 // Exact, case-sensitive: primary names first, then the letters of options that also have a
@@ -90,6 +88,16 @@ std::optional<std::string> take_option(std::string_view name, std::optional<std:
   return std::nullopt;
 }
 
+// The first option in table order that occurred more than once without being repeatable.
+std::optional<std::string> repeated_option(const ScanResult& scan) {
+  for (std::size_t i = 0; i < TABLE.size(); ++i) {
+    if (TABLE[i].kind != options::Kind::RepeatedValue && scan.values[i].size() > 1) {
+      return "Option " + quoted(TABLE[i].primary_name()) + " given more than once";
+    }
+  }
+  return std::nullopt;
+}
+
 // Scans the arguments after the program name. Gives the first failure's message, if any.
 std::optional<std::string> scan_arguments(std::span<const std::string> args, ScanResult& scan) {
   std::size_t next = 1;
@@ -133,147 +141,43 @@ std::optional<std::string> scan_arguments(std::span<const std::string> args, Sca
       }
     }
   }
+  return repeated_option(scan);
+}
+
+// Refuses an unstable option given without unstable options enabled.
+options::Refusal gate(const options::OptionRow& row, options::Found found, const options::Derivation& d) {
+  if (!row.unstable || d.unstable || !options::occurred(found)) {
+    return std::nullopt;
+  }
+  return options::nightly_only(row.long_name, row.takes_value() ? "option" : "flag");
+}
+
+// One warning per deprecated option given, without a line break.
+void warn_deprecated(const ScanResult& scan, const ParseWriters& writers) {
   for (std::size_t i = 0; i < TABLE.size(); ++i) {
-    if (i != Id::Skip && scan.values[i].size() > 1) {
-      return "Option " + quoted(TABLE[i].primary_name()) + " given more than once";
+    if (TABLE[i].deprecated && !scan.values[i].empty() && writers.err) {
+      writers.err("warning: `--" + std::string(TABLE[i].long_name) + "` is deprecated");
     }
   }
-  return std::nullopt;
 }
 
-std::string refusal(std::string_view name, std::string_view kind) {
-  return "The \"" + std::string(name) + "\" " + std::string(kind) +
-         " is only accepted on the nightly compiler with -Z unstable-options";
-}
-
-// Settings from a scan without help; the first failing step gives Rejected.
+// Settings from a scan without help: each row gated and derived in turn; the first refusal
+// gives Rejected, and only an accepted line gets the deprecation warnings.
 ParseOutcome derive_settings(const ScanResult& scan, const ParseWriters& writers) {
-  RunSettings settings;
-
-  bool unstable = false;
-  if (scan.present(Id::Unstable)) {
-    if (!platform::env_var("TESTRUN_UNSTABLE")) {
-      return ParseOutcome::rejected("the option `Z` is only accepted on the nightly compiler");
+  options::Derivation derivation;
+  derivation.settings.filters = scan.free;
+  for (const Id id : options::DERIVATION_ORDER) {
+    const auto& row = TABLE[id];
+    auto refusal = gate(row, scan.values[id], derivation);
+    if (!refusal) {
+      refusal = row.derive(scan.values[id], derivation);
     }
-    if (scan.value(Id::Unstable) != "unstable-options") {
-      return ParseOutcome::rejected("Unrecognized option to `Z`");
-    }
-    unstable = true;
-  }
-
-  if (!unstable) {
-    for (const Id id : {Id::ForceRunInProcess, Id::ExcludeShouldPanic, Id::FailFast, Id::ReportTime,
-                        Id::EnsureTime}) {
-      if (scan.present(id)) {
-        return ParseOutcome::rejected(refusal(TABLE[id].long_name, "flag"));
-      }
+    if (refusal) {
+      return ParseOutcome::rejected(std::move(*refusal));
     }
   }
-  settings.force_run_in_process = scan.present(Id::ForceRunInProcess);
-  settings.exclude_should_panic = scan.present(Id::ExcludeShouldPanic);
-  settings.fail_fast = scan.present(Id::FailFast);
-
-  if (scan.present(Id::ReportTime) || scan.present(Id::EnsureTime)) {
-    settings.time_limits = time_limits_from_env(scan.present(Id::EnsureTime));
-  }
-
-  if (!unstable) {
-    if (scan.present(Id::Shuffle)) {
-      return ParseOutcome::rejected(refusal("shuffle", "flag"));
-    }
-  } else {
-    settings.shuffle = scan.present(Id::Shuffle) || env_switch_on("TESTRUN_SHUFFLE");
-  }
-
-  if (!unstable) {
-    if (scan.present(Id::ShuffleSeed)) {
-      return ParseOutcome::rejected(refusal("shuffle-seed", "option"));
-    }
-  } else if (scan.present(Id::ShuffleSeed)) {
-    const auto seed = parse_unsigned(scan.value(Id::ShuffleSeed));
-    if (!seed) {
-      return ParseOutcome::rejected("argument for --shuffle-seed must be a number (error: " +
-                                    std::string(number_error_reason(seed.error())) + ")");
-    }
-    settings.shuffle_seed = *seed;
-  } else {
-    settings.shuffle_seed = shuffle_seed_from_env();
-  }
-
-  settings.exact = scan.present(Id::Exact);
-  settings.list = scan.present(Id::List);
-  settings.skip_patterns = scan.values[Id::Skip];
-  settings.run_benchmarks = scan.present(Id::Bench);
-  settings.run_tests = !scan.present(Id::Bench) || scan.present(Id::Test);
-
-  if (scan.present(Id::Logfile)) {
-    settings.log_file = std::filesystem::path(scan.value(Id::Logfile));
-  }
-
-  if (scan.present(Id::IncludeIgnored) && scan.present(Id::Ignored)) {
-    return ParseOutcome::rejected("the options --include-ignored and --ignored are mutually exclusive");
-  }
-  if (scan.present(Id::IncludeIgnored)) {
-    settings.ignored_mode = IgnoredMode::Include;
-  } else if (scan.present(Id::Ignored)) {
-    settings.ignored_mode = IgnoredMode::Only;
-  }
-
-  settings.filters = scan.free;
-
-  settings.no_capture = scan.present(Id::NoCapture) || scan.present(Id::NoCaptureAlias) ||
-                        env_switch_on("TESTRUN_NOCAPTURE");
-
-  if (scan.present(Id::TestThreads)) {
-    const auto threads = parse_unsigned(scan.value(Id::TestThreads), std::numeric_limits<std::size_t>::max());
-    if (!threads) {
-      return ParseOutcome::rejected("argument for --test-threads must be a number > 0 (error: " +
-                                    std::string(number_error_reason(threads.error())) + ")");
-    }
-    if (*threads == 0) {
-      return ParseOutcome::rejected("argument for --test-threads must not be 0");
-    }
-    settings.test_threads = static_cast<std::size_t>(*threads);
-  }
-
-  if (scan.present(Id::Color)) {
-    const std::string& color = scan.value(Id::Color);
-    if (color == "auto") {
-      settings.color = ColorChoice::Auto;
-    } else if (color == "always") {
-      settings.color = ColorChoice::Always;
-    } else if (color == "never") {
-      settings.color = ColorChoice::Never;
-    } else {
-      return ParseOutcome::rejected("argument for --color must be auto, always, or never (was " + color + ")");
-    }
-  }
-
-  if (scan.present(Id::Format)) {
-    const std::string& format = scan.value(Id::Format);
-    if (format == "pretty") {
-      settings.format = ReportFormat::Pretty;
-    } else if (format == "terse") {
-      settings.format = ReportFormat::Terse;
-    } else if (format == "json" || format == "junit") {
-      if (!unstable) {
-        return ParseOutcome::rejected(refusal(format, "format"));
-      }
-      settings.format = format == "json" ? ReportFormat::Json : ReportFormat::Junit;
-    } else {
-      return ParseOutcome::rejected("argument for --format must be pretty, terse, json or junit (was " + format +
-                                    ")");
-    }
-  } else if (scan.present(Id::Quiet)) {
-    settings.format = ReportFormat::Terse;
-  }
-
-  settings.show_output = scan.present(Id::ShowOutput);
-
-  if (settings.log_file && writers.err) {
-    writers.err("warning: `--logfile` is deprecated");
-  }
-  return ParseOutcome::run(std::move(settings));
+  warn_deprecated(scan, writers);
+  return ParseOutcome::run(std::move(derivation.settings));
 }
 
 }  // namespace
@@ -295,8 +199,8 @@ ParseOutcome parse_run_settings(std::span<const std::string> args, const ParseWr
 ParseOutcome parse_run_settings(std::span<const std::string> args) {
   // Failed writes are ignored: the help has nowhere else to go, and the warning is advisory.
   const ParseWriters standard{
-      [](std::string_view text) { (void)platform::write_all(1, text); },
-      [](std::string_view text) { (void)platform::write_all(2, text); },
+      [](std::string_view text) { (void)platform::write_all(platform::standard_output, text); },
+      [](std::string_view text) { (void)platform::write_all(platform::standard_error, text); },
   };
   return parse_run_settings(args, standard);
 }

@@ -72,7 +72,7 @@ std::vector<std::string> wrap_description(std::string_view description) {
   return rows;
 }
 
-std::string option_head(const options::OptionDef& option) {
+std::string option_head(const options::OptionRow& option) {
   std::string head = "    ";
   if (!option.short_name.empty()) {
     head += '-';

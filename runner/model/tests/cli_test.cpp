@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -292,6 +294,30 @@ TEST(ParseRunSettings, UnstableGate) {
   for (const auto& c : cases) check(c);
 }
 
+TEST(ParseRunSettings, UnstableRefusalsFollowTheStepsNotTheLineAndPrecedeLaterSteps) {
+  const std::vector<std::pair<std::string, std::string>> in_step_order{
+      {"--force-run-in-process", "\"force-run-in-process\" flag"},
+      {"--exclude-should-panic", "\"exclude-should-panic\" flag"},
+      {"--fail-fast", "\"fail-fast\" flag"},
+      {"--report-time", "\"report-time\" flag"},
+      {"--ensure-time", "\"ensure-time\" flag"},
+      {"--shuffle", "\"shuffle\" flag"},
+      {"--shuffle-seed=1", "\"shuffle-seed\" option"},
+  };
+  // Each line gives the options from `first` on, in reverse, and then a later step's failure:
+  // the earliest in step order is the one refused.
+  for (std::size_t first = 0; first <= in_step_order.size(); ++first) {
+    std::vector<std::string> args{"--include-ignored", "--ignored"};
+    for (std::size_t i = first; i < in_step_order.size(); ++i) {
+      args.insert(args.begin(), in_step_order[i].first);
+    }
+    check({args, {},
+           first < in_step_order.size()
+               ? rejects(refusal(in_step_order[first].second))
+               : rejects("the options --include-ignored and --ignored are mutually exclusive")});
+  }
+}
+
 TEST(ParseRunSettings, ValidationStepsAndValues) {
   const std::string threads_error = "argument for --test-threads must be a number > 0 (error: ";
   const std::string seed_error = "argument for --shuffle-seed must be a number (error: ";
@@ -390,6 +416,14 @@ TEST(ParseRunSettings, EnvironmentSettings) {
       {with_z({"--report-time", "--color=bad"}), unstable_and({{"TESTRUN_TIME_UNIT", "200,100"}}),
        panics("Test execution warn time should be less or equal to the critical time")},
       {{"--report-time", "--fail-fast"}, {{"TESTRUN_TIME_UNIT", "500"}}, rejects(refusal("\"fail-fast\" flag"))},
+      // Thresholds come before the seed, and the seed before the ignored modes.
+      {with_z({"--ensure-time", "--shuffle-seed=x", "--include-ignored", "--ignored"}),
+       unstable_and({{"TESTRUN_TIME_DOCTEST", "5"}}),
+       panics("Duration variable TESTRUN_TIME_DOCTEST expected to have 2 numbers separated by comma, but got 5")},
+      {with_z({"--report-time"}), unstable_and({{"TESTRUN_TIME_UNIT", "500"}, {"TESTRUN_SHUFFLE_SEED", "x"}}),
+       panics("Duration variable TESTRUN_TIME_UNIT expected to have 2 numbers separated by comma, but got 500")},
+      {with_z({"--include-ignored", "--ignored"}), unstable_and({{"TESTRUN_SHUFFLE_SEED", "x"}}),
+       panics("TESTRUN_SHUFFLE_SEED is `x`, should be a number.")},
   };
   for (const auto& c : cases) check(c);
 }
@@ -435,6 +469,95 @@ TEST(ParseRunSettings, HelpRowsOfTheKnownShapes) {
   }
   EXPECT_EQ(help.find("nocapture"), std::string::npos) << "the old spelling has no row";
   EXPECT_TRUE(help.ends_with("these tests.\n"));
+}
+
+// One option as a help row shows it: its names as written, and the hint of its value.
+struct Advertised {
+  std::vector<std::string> names;  // "-h", "--help"
+  std::string hint;                // empty for a flag
+
+  // The name messages use: the long name when there is one, else the letter.
+  std::string primary() const { return names.back().substr(names.back().starts_with("--") ? 2 : 1); }
+};
+
+std::vector<Advertised> advertised_options(const std::string& help) {
+  const auto begin = help.find("Options:\n") + std::string("Options:\n").size();
+  std::istringstream lines(help.substr(begin, help.find("\n\n\n") - begin));
+  std::vector<Advertised> options;
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || at >= 24) {
+      continue;  // a description row
+    }
+    Advertised option;
+    while (at < line.size() && line[at] == '-') {
+      const std::size_t end = std::min(line.find_first_of(", ", at), line.size());
+      option.names.push_back(line.substr(at, end - at));
+      at = line.compare(end, 2, ", ") == 0 ? end + 2 : end;
+    }
+    // One space after the names leads to the hint; padding is longer, or ends the line.
+    if (at + 1 < line.size() && line[at] == ' ' && line[at + 1] != ' ') {
+      option.hint = line.substr(at + 1, line.find(' ', at + 1) - (at + 1));
+    }
+    options.push_back(std::move(option));
+  }
+  return options;
+}
+
+// A value the hint admits: its first alternative, a number, or the hint itself.
+std::string sample_value(const std::string& hint) {
+  if (hint.find('|') != std::string::npos) return hint.substr(0, hint.find('|'));
+  if (hint == "n_threads" || hint == "SEED") return "1";
+  return hint;
+}
+
+std::vector<std::string> written_alone(const std::string& name, const Advertised& option) {
+  std::vector<std::string> args{name};
+  if (!option.hint.empty()) args.push_back(sample_value(option.hint));
+  return args;
+}
+
+TEST(ParseRunSettings, EveryHelpRowIsReachedByEachOfItsNames) {
+  const auto options = advertised_options(parse({"-h"}, {}).out);
+  ASSERT_GT(options.size(), 20U);
+  std::set<std::string> seen;
+  for (const auto& option : options) {
+    ASSERT_FALSE(option.names.empty());
+    for (const auto& name : option.names) {
+      EXPECT_TRUE(seen.insert(name).second) << name << " shows in two rows";
+      // Given twice, the duplicate check names the row the spelling reached.
+      std::vector<std::string> args = written_alone(name, option);
+      const std::vector<std::string> once = args;
+      args.insert(args.end(), once.begin(), once.end());
+      if (option.primary() == "skip") {  // the one option that may repeat
+        check({args, {}, runs([&](RunSettings& s) { s.skip_patterns = {once.back(), once.back()}; })});
+      } else {
+        check({args, {}, rejects("Option '" + option.primary() + "' given more than once")});
+      }
+    }
+  }
+}
+
+TEST(ParseRunSettings, EveryHelpRowAloneIsAcceptedWithUnstableOptionsAndOtherwiseRefusedOnlyByTheGate) {
+  const auto options = advertised_options(parse({"-h"}, {}).out);
+  ASSERT_GT(options.size(), 20U);
+  for (const auto& option : options) {
+    const std::vector<std::string> alone = written_alone(option.names.front(), option);
+    SCOPED_TRACE(alone.front());
+    const bool is_z = option.primary() == "Z";
+    const Captured enabled = parse(is_z ? alone : with_z(alone), UNSTABLE);
+    ASSERT_FALSE(enabled.panic) << *enabled.panic;
+    EXPECT_NE(enabled.outcome->kind, ParseOutcome::Kind::Rejected) << enabled.outcome->message;
+    if (is_z) {
+      continue;  // without the switch -Z refuses itself, as UnstableGate shows
+    }
+    const Captured disabled = parse(alone, {});
+    ASSERT_FALSE(disabled.panic) << *disabled.panic;
+    if (disabled.outcome->kind == ParseOutcome::Kind::Rejected) {
+      EXPECT_EQ(disabled.outcome->message,
+                refusal("\"" + option.primary() + "\" " + (option.hint.empty() ? "flag" : "option")));
+    }
+  }
 }
 
 // Runs fn with descriptor fd pointed at a temporary file; gives what was written there.
