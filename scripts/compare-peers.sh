@@ -2,7 +2,7 @@
 # Builds the synthetic workloads on our runner, GoogleTest, Catch2, doctest and the two
 # floors, measures them over several alternating runs and prints one table of medians with
 # the ratios to the thread-per-item floor and to each peer. The table is also written to
-# bench/results/latest.md.
+# comparison.md in the build folder.
 #
 #   scripts/compare-peers.sh              # everything, 5 runs
 #   RUNS=9 scripts/compare-peers.sh       # more runs
@@ -19,9 +19,8 @@ for workload in trivial print sleep; do
             "gtest_$workload" "catch2_$workload" "doctest_$workload")
 done
 cmake --build "$build" --target "${targets[@]}" -j2
-mkdir -p bench/results
 python3 bench/compare.py --bin "$build" --runs "${RUNS:-5}" --only "${ONLY:-trivial,print,sleep,list}" \
-  --out bench/results/latest.md
+  --out "$build/comparison.md"
 
 # A second opinion on the shortest case, where spawn noise matters most: hyperfine runs the
 # listing and the empty program without a shell, with warm-up, many times.
@@ -34,5 +33,5 @@ if [[ ",${ONLY:-list}," == *,list,* ]] && command -v hyperfine >/dev/null; then
     hyperfine -N --warmup 20 --runs 300 --style basic \
       "$build/crates/app/dashboard_projection_tests --list" "$build/bench/empty_program" 2>/dev/null
     echo '```'
-  } | tee -a bench/results/latest.md
+  } | tee -a "$build/comparison.md"
 fi

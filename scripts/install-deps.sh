@@ -3,12 +3,12 @@
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for pkg in cmake g++ libgtest-dev libbenchmark-dev libicu-dev jq libxml2-utils ncurses-bin ncurses-base ncurses-term clang libclang-rt-14-dev; do
+for pkg in cmake g++ libgtest-dev libbenchmark-dev libicu-dev python3 unicode-data jq libxml2-utils ncurses-bin ncurses-base ncurses-term clang libclang-rt-14-dev; do
   have "$pkg" || need+=("$pkg")
 done
 # With --peers also the frameworks and the timer that only scripts/compare-peers.sh uses.
 if [[ "${1:-}" == "--peers" ]]; then
-  for pkg in catch2 doctest-dev hyperfine python3; do
+  for pkg in catch2 doctest-dev hyperfine; do
     have "$pkg" || need+=("$pkg")
   done
 fi
