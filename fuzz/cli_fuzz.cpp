@@ -57,8 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string out;
   std::string err;
   const runner::ParseWriters writers{
-      [&](std::string_view text) { out += text; },
-      [&](std::string_view text) { err += text; },
+      [&](std::string_view text) -> platform::IoStatus {
+        out += text;
+        return std::nullopt;
+      },
+      [&](std::string_view text) -> platform::IoStatus {
+        err += text;
+        return std::nullopt;
+      },
   };
   const runner::ParseOutcome outcome = runner::parse_run_settings(args, writers);
   switch (outcome.kind) {

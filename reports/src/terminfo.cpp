@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "platform/directories.hpp"
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
 #include "text/utf8.hpp"
 #include "reports/internal/capability_names.hpp"
 
@@ -155,18 +155,11 @@ ParseResult parse_terminfo(std::string_view bytes) {
 }
 
 platform::Expected<TerminalDescription, std::string> read_terminfo_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return fail("cannot open " + path.string());
   // The format caps every section at 32767 bytes, so a valid file is well under this.
   constexpr std::size_t LIMIT = 1U << 20;
-  std::string bytes;
-  char chunk[4096];
-  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-    bytes.append(chunk, static_cast<std::size_t>(file.gcount()));
-    if (bytes.size() > LIMIT) break;
-  }
-  if (file.bad()) return fail("cannot read " + path.string());
-  return parse_terminfo(bytes);
+  auto bytes = platform::read_regular_file(path.string(), LIMIT);
+  if (!bytes) return fail("cannot read " + path.string() + ": " + bytes.error().describe());
+  return parse_terminfo(*bytes);
 }
 
 TerminfoSearch terminfo_search_from_environment() {
@@ -215,8 +208,10 @@ platform::Expected<std::filesystem::path, std::string> find_terminfo_file(
     std::error_code ignored;
     for (const auto& dir : dirs) {
       if (!std::filesystem::exists(dir, ignored)) continue;
+      // Only a regular file can be a description: opening a FIFO or a device planted in
+      // the search path would block or read forever.
       for (const auto& candidate : {dir / first / std::string(name), dir / code_dir / std::string(name)}) {
-        if (std::filesystem::exists(candidate, ignored)) return candidate;
+        if (platform::is_regular_file(candidate.string())) return candidate;
       }
     }
   }

@@ -309,4 +309,18 @@ TEST(RunnerFailures, StackOverflowIsReportedAndEndsTheProcess) {
   EXPECT_EQ(result.out, "\nrunning 1 test\n");
 }
 
+TEST(RunnerFailures, ExitFromATestEndsTheRunAsAFailureNamingIt) {
+  const auto result = run({"--ignored", "--exact", "abort_calls_exit"});
+  EXPECT_TRUE(result.exited_with(101)) << "exit " << result.exit_code.value_or(-1);
+  EXPECT_EQ(result.err, "error: test abort_calls_exit called exit() before the run finished\n");
+  EXPECT_EQ(result.out.find("test result"), std::string::npos) << result.out;
+}
+
+TEST(RunnerFailures, EachTestStartsWithTheStreamsInTheirInitialState) {
+  const auto result = run({"--ignored", "--test-threads", "1", "--show-output", "stream_state"});
+  EXPECT_TRUE(result.exited_with(0)) << result.err;
+  EXPECT_NE(result.out.find("---- stream_state_seen stdout ----\n255 3.14159\n16\n"), std::string::npos)
+      << result.out;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,14 @@ test_support::ChildResult consume(const std::string& program, const std::vector<
   test_support::ChildOptions options;
   options.stdin_bytes = input;
   return test_support::run(exe, args, options);
+}
+
+// Registered cases of the fixture, from its own listing.
+int fixture_case_count() {
+  const auto listing = test_support::run(kFixture, {"--list"});
+  std::smatch match;
+  const std::regex counts("\n([0-9]+) tests, 0 benchmarks\n$");
+  return std::regex_search(listing.out, match, counts) ? std::stoi(match[1]) : -1;
 }
 
 std::string mask_exec_time(const std::string& text) {
@@ -124,7 +133,7 @@ TEST(StructuredFormats, JsonFailuresCarryTheirCapturedOutputAndMessages) {
   EXPECT_NE(output.out.find("  left: \"left\"\n right: \"right\"\n"), std::string::npos) << output.out;
   const auto end = consume("jq", {"-c", "select(.type == \"suite\" and .event != \"started\") | [.event, .passed, .failed, .ignored, .filtered_out]"},
                            result.out);
-  EXPECT_EQ(end.out, "[\"failed\",1,2,1,22]\n");
+  EXPECT_EQ(end.out, "[\"failed\",1,2,1," + std::to_string(fixture_case_count() - 4) + "]\n");
 }
 
 // Parses the document with xmllint, validating it against the JUnit schema when it is there.

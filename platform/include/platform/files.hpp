@@ -1,10 +1,23 @@
 #pragma once
-// Questions about files by path.
+// Questions about files by path, and reading small files whole.
+#include <cstddef>
 #include <string>
+
+#include "platform/expected.hpp"
+#include "platform/io_error.hpp"
 
 namespace platform {
 
 // Whether something exists at the path (UTF-8), following links; only metadata is read.
 bool path_exists(const std::string& path);
+
+// Whether a regular file is at the path, following links: not a folder, a FIFO, a socket
+// or a device.
+bool is_regular_file(const std::string& path);
+
+// The bytes of the regular file at the path, at most `limit` of them (a longer file gives
+// its first `limit` bytes). Never blocks on opening: anything that is not a regular file
+// is an error, even when something else took the file's place after a check.
+[[nodiscard]] Expected<std::string, IoError> read_regular_file(const std::string& path, std::size_t limit);
 
 }  // namespace platform

@@ -15,6 +15,10 @@ inline constexpr int standard_error = 2;
 // that has gone away is a BrokenPipe error, never the end of the process.
 IoStatus write_all(int descriptor, std::string_view bytes);
 
+// Makes a write to a pipe whose reader has gone fail with a BrokenPipe error instead of
+// ending the process (POSIX's SIGPIPE). For the start of a process, before any thread.
+void treat_broken_pipes_as_errors();
+
 // Whether the descriptor is a terminal (a console on Windows).
 bool is_terminal(int descriptor);
 

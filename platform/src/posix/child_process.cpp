@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,16 +48,31 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return result;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds until the deadline for poll: -1 without one, 0 once it has passed.
+int poll_timeout(const std::optional<Clock::time_point>& deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
+}
+
 // Moves input into the child while collecting its output, so neither side can fill a
-// pipe and wait for the other.
-void pump(int input, std::string_view pending, int out, int err, ChildResult& result) {
+// pipe and wait for the other. False when the deadline passed first.
+bool pump(int input, std::string_view pending, int out, int err, ChildResult& result,
+          const std::optional<Clock::time_point>& deadline) {
   if (input >= 0) ::fcntl(input, F_SETFL, O_NONBLOCK);
   if (pending.empty()) close_descriptor(input);
   while (input >= 0 || out >= 0 || err >= 0) {
     pollfd fds[3] = {{input, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}};
-    if (::poll(fds, 3, -1) < 0) {
+    const int ready = ::poll(fds, 3, poll_timeout(deadline));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
+    }
+    if (ready == 0 && deadline && Clock::now() >= *deadline) {
+      for (int* end : {&input, &out, &err}) close_descriptor(*end);
+      return false;
     }
     if (input >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
       const ssize_t n = ::write(input, pending.data(), pending.size());
@@ -69,6 +86,7 @@ void pump(int input, std::string_view pending, int out, int err, ChildResult& re
       close_descriptor(err);
     }
   }
+  return true;
 }
 
 void record_status(int status, const rusage& usage, ChildResult& result) {
@@ -110,8 +128,9 @@ Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
   const bool terminal = request.output == ChildOutput::Terminal;
   const bool inherit = request.output == ChildOutput::Inherit;
   const auto start = std::chrono::steady_clock::now();
-  if ((!inherit && !open_pipe(in)) || (request.output == ChildOutput::Pipe && !open_pipe(out)) ||
-      (!terminal && !inherit && !open_pipe(err))) {
+  const bool output_pipe = request.output == ChildOutput::Pipe || request.output == ChildOutput::BrokenPipe;
+  const bool error_pipe = !terminal && !inherit && request.error_path.empty();
+  if ((!inherit && !open_pipe(in)) || (output_pipe && !open_pipe(out)) || (error_pipe && !open_pipe(err))) {
     IoError error = last_os_error();
     for (int* end : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]}) close_descriptor(*end);
     return Unexpected<IoError>(std::move(error));
@@ -128,7 +147,8 @@ Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
     ::signal(SIGPIPE, SIG_DFL);
     if (!inherit) ::dup2(in[0], STDIN_FILENO);
     switch (request.output) {
-      case ChildOutput::Pipe: ::dup2(out[1], STDOUT_FILENO); break;
+      case ChildOutput::Pipe:
+      case ChildOutput::BrokenPipe: ::dup2(out[1], STDOUT_FILENO); break;
       case ChildOutput::File: {
         const int file = ::open(request.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (file < 0) ::_exit(127);
@@ -139,7 +159,13 @@ Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
       case ChildOutput::Closed: ::close(STDOUT_FILENO); break;
       case ChildOutput::Inherit: break;
     }
-    if (!terminal && !inherit) ::dup2(err[1], STDERR_FILENO);
+    if (!request.error_path.empty()) {
+      const int file = ::open(request.error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (file < 0) ::_exit(127);
+      ::dup2(file, STDERR_FILENO);
+    } else if (error_pipe) {
+      ::dup2(err[1], STDERR_FILENO);
+    }
     ::close_range(3, ~0U, 0);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
@@ -147,17 +173,38 @@ Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
   close_descriptor(in[0]);
   close_descriptor(out[1]);
   close_descriptor(err[1]);
+  // The reader goes before the child can write anything.
+  if (request.output == ChildOutput::BrokenPipe) close_descriptor(out[0]);
 
   ChildResult result;
+  std::optional<Clock::time_point> deadline;
+  if (request.timeout) deadline = start + *request.timeout;
+  bool finished = true;
   {
     const IgnoreBrokenPipes ignore;
-    pump(in[1], request.input, terminal ? controller : out[0], err[0], result);
+    finished = pump(in[1], request.input, terminal ? controller : out[0], err[0], result, deadline);
   }
   int status = 0;
   rusage usage{};
+  // A child may close its outputs and still run: the deadline covers the wait as well.
+  while (finished && deadline) {
+    const pid_t reaped = ::wait4(pid, &status, WNOHANG, &usage);
+    if (reaped == pid) {
+      result.wall_time = Clock::now() - start;
+      record_status(status, usage, result);
+      return result;
+    }
+    if (reaped < 0 && errno != EINTR) break;
+    if (Clock::now() >= *deadline) finished = false;
+    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!finished) {
+    ::kill(pid, SIGKILL);
+    result.timed_out = true;
+  }
   while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
-  result.wall_time = std::chrono::steady_clock::now() - start;
+  result.wall_time = Clock::now() - start;
   record_status(status, usage, result);
   return result;
 }

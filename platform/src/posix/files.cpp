@@ -1,12 +1,53 @@
 #include "platform/files.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "os_error.hpp"
 
 namespace platform {
 
 bool path_exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Expected<std::string, IoError> read_regular_file(const std::string& path, std::size_t limit) {
+  // Non-blocking, so that opening a FIFO with no writer returns at once; a regular file
+  // ignores the flag.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return Unexpected<IoError>(last_os_error());
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    IoError error = S_ISDIR(info.st_mode) ? IoError{std::make_error_code(std::errc::is_a_directory), {}}
+                                          : IoError{std::make_error_code(std::errc::invalid_argument),
+                                                    "not a regular file: " + path};
+    ::close(descriptor);
+    return Unexpected<IoError>(std::move(error));
+  }
+  std::string bytes;
+  char chunk[4096];
+  while (bytes.size() < limit) {
+    const ssize_t n = ::read(descriptor, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      IoError error = last_os_error();
+      ::close(descriptor);
+      return Unexpected<IoError>(std::move(error));
+    }
+    if (n == 0) break;
+    bytes.append(chunk, std::min(static_cast<std::size_t>(n), limit - bytes.size()));
+  }
+  ::close(descriptor);
+  return bytes;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/standard_streams.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,8 @@ IoStatus write_all(int descriptor, std::string_view bytes) {
   }
   return std::nullopt;
 }
+
+void treat_broken_pipes_as_errors() { ::signal(SIGPIPE, SIG_IGN); }
 
 bool is_terminal(int descriptor) { return ::isatty(descriptor) == 1; }
 

@@ -8,6 +8,7 @@
 
 #include "reports/internal/capability_names.hpp"
 #include "reports/internal/expand.hpp"
+#include "platform/internal/special_files.hpp"
 #include "terminal_test_support.hpp"
 #include "test_support/consumer.hpp"
 
@@ -476,6 +477,19 @@ TEST(FindTerminfoFile, DirectoryOrderThenLetterBeforeHexPath) {
     ASSERT_FALSE(found.has_value()) << missing;
     EXPECT_EQ(found.error(), "terminfo file not found");
   }
+}
+
+TEST(FindTerminfoFile, OnlyRegularFilesAreDescriptions) {
+  const auto root = scratch_dir("special");
+  std::filesystem::create_directories(root / "x");
+  ASSERT_TRUE(platform::make_fifo((root / "x" / "xterm").string()));
+  std::filesystem::create_directories(root / "78" / "xterm");
+  write_file(root / "later" / "x" / "xterm", "regular");
+  EXPECT_EQ(reports::find_terminfo_file("xterm", {root, root / "later"}).value(), root / "later" / "x" / "xterm");
+  EXPECT_FALSE(reports::find_terminfo_file("xterm", {root}).has_value());
+  // Reading one must not block either, whatever took the file's place after the lookup.
+  EXPECT_FALSE(reports::read_terminfo_file(root / "x" / "xterm").has_value());
+  EXPECT_FALSE(reports::read_terminfo_file(root / "78" / "xterm").has_value());
 }
 
 // ---- Obtaining the description from the environment ------------------------------------

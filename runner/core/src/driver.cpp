@@ -14,6 +14,7 @@
 #include "reports/sink_factory.hpp"
 #include "reports/terminal.hpp"
 #include "runner/internal/execution.hpp"
+#include "runner/internal/exits.hpp"
 #include "runner/internal/result_channel.hpp"
 #include "runner/internal/selection.hpp"
 #include "text/utf8.hpp"
@@ -184,6 +185,7 @@ RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases) 
 
 RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases, reports::ReportSink& sink,
                       const DriverOptions& options) {
+  const ExitDuringRun exit_guard;
   RunTally tally;
   if (settings.log_file) {
     auto log = platform::OutputFile::create(settings.log_file->string());

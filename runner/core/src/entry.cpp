@@ -3,6 +3,7 @@
 #include "platform/arguments.hpp"
 #include "platform/process_exit.hpp"
 #include "platform/stack_overflow.hpp"
+#include "platform/standard_streams.hpp"
 #include "text/utf8.hpp"
 #include "checks/debug_text.hpp"
 #include "runner/runner_main.hpp"
@@ -13,6 +14,8 @@ namespace {
 
 void run_with_cases(std::vector<TestCase> cases) {
   platform::install_stack_overflow_handler();
+  // A reader that goes away (`| head`) is an I/O error the run reports, not a silent death.
+  platform::treat_broken_pipes_as_errors();
   try {
     const std::vector<std::string> args = unicode_arguments(platform::process_arguments());
     runner_main(args, std::move(cases));

@@ -13,12 +13,27 @@
 #include "platform/thread.hpp"
 #include "runner/bench.hpp"
 #include "checks/capture.hpp"
+#include "checks/stream_state.hpp"
 #include "checks/debug_text.hpp"
 #include "model/numbers.hpp"
 #include "checks/panic.hpp"
 
 namespace runner {
 namespace {
+
+// The name of the test the calling thread runs, for the one who must name it when the
+// process ends early. A plain pointer: exit() destroys the thread's thread_local objects
+// before its exit handlers run, while the test itself stays where it is.
+thread_local const std::string* t_running_test = nullptr;
+
+// Names the calling thread's test for as long as its body runs.
+class RunningTest {
+public:
+  explicit RunningTest(const std::string& name) { t_running_test = &name; }
+  ~RunningTest() { t_running_test = nullptr; }
+  RunningTest(const RunningTest&) = delete;
+  RunningTest& operator=(const RunningTest&) = delete;
+};
 
 std::string current_exception_type_name() {
   const std::type_info* type = abi::__cxa_current_exception_type();
@@ -87,6 +102,8 @@ void run_captured(TestId id, TestCase test, bool no_capture, const std::optional
     install_capture_streams();
     previous = set_output_capture(buffer);
   }
+  reset_standard_streams();
+  const RunningTest running(test.name);
   std::optional<std::chrono::steady_clock::time_point> start;
   if (time_limits) start = std::chrono::steady_clock::now();
   const BodyOutcome outcome = run(test);
@@ -110,6 +127,11 @@ void run_benchmark_case(const RunSettings& settings, TestId id, TestCase test, c
 }
 
 }  // namespace
+
+std::optional<std::string> running_test_name() {
+  if (t_running_test == nullptr) return std::nullopt;
+  return *t_running_test;
+}
 
 std::string describe_os_error(const std::error_code& error) {
   return error.message() + " (os error " + std::to_string(error.value()) + ")";

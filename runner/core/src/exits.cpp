@@ -1,9 +1,14 @@
 #include "runner/internal/exits.hpp"
 
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
 #include <string>
 
+#include "checks/panic_report.hpp"
 #include "platform/process_exit.hpp"
 #include "platform/standard_streams.hpp"
+#include "runner/internal/execution.hpp"
 
 namespace runner {
 namespace {
@@ -12,7 +17,29 @@ constexpr int failure_status = 101;
 
 void write_stderr(std::string_view text) { (void)platform::write_all(platform::standard_error, text); }
 
+std::atomic<bool> g_run_in_progress{false};
+
+// Runs on the thread that called exit(), first among the exit handlers registered before
+// the run (they run in reverse order), and never returns while a run is in progress.
+void on_exit_during_run() {
+  if (!g_run_in_progress.load()) return;
+  if (const std::optional<std::string> test = running_test_name()) {
+    write_stderr("error: test " + *test + " called exit() before the run finished\n");
+  } else {
+    write_stderr("error: thread '" + current_thread_display_name() + "' called exit() before the run finished\n");
+  }
+  platform::flush_and_exit(failure_status);
+}
+
 }  // namespace
+
+ExitDuringRun::ExitDuringRun() {
+  static std::once_flag registered;
+  std::call_once(registered, [] { (void)std::atexit(on_exit_during_run); });
+  g_run_in_progress.store(true);
+}
+
+ExitDuringRun::~ExitDuringRun() { g_run_in_progress.store(false); }
 
 void exit_with_rejection(std::string_view message) {
   write_stderr("error: " + std::string(message) + "\n");

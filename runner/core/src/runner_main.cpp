@@ -14,11 +14,17 @@ namespace runner {
 
 void runner_main(std::span<const std::string> args, std::vector<TestCase> cases) {
   const ParseOutcome outcome = parse_run_settings(args);
-  if (outcome.kind == ParseOutcome::Kind::HelpShown) return;
   if (outcome.kind == ParseOutcome::Kind::Rejected) exit_with_rejection(outcome.message);
+  // A help text that could not be written is a failure, and so is a warning that could not
+  // be: once the run or listing has had its say, nothing else would report it.
+  if (outcome.kind == ParseOutcome::Kind::HelpShown) {
+    if (outcome.write_error) exit_with_io_error(*outcome.write_error);
+    return;
+  }
   const RunSettings& settings = outcome.settings;
   if (settings.list) {
     if (auto error = list_cases(settings, cases, nullptr)) exit_with_io_error(*error);
+    if (outcome.write_error) exit_with_io_error(*outcome.write_error);
     return;
   }
   // Before any worker exists, so no thread prints while the streams are switched.
@@ -28,6 +34,7 @@ void runner_main(std::span<const std::string> args, std::vector<TestCase> cases)
   (void)take_panic_hook();
   if (!result) exit_with_io_error(result.error());
   if (!*result) exit_with_failure();
+  if (outcome.write_error) exit_with_io_error(*outcome.write_error);
 }
 
 }  // namespace runner

@@ -152,13 +152,16 @@ options::Refusal gate(const options::OptionRow& row, options::Found found, const
   return options::nightly_only(row.long_name, row.takes_value() ? "option" : "flag");
 }
 
-// One warning per deprecated option given, without a line break.
-void warn_deprecated(const ScanResult& scan, const ParseWriters& writers) {
+// One warning per deprecated option given, without a line break. Gives the first failed write.
+platform::IoStatus warn_deprecated(const ScanResult& scan, const ParseWriters& writers) {
+  platform::IoStatus failed;
   for (std::size_t i = 0; i < TABLE.size(); ++i) {
     if (TABLE[i].deprecated && !scan.values[i].empty() && writers.err) {
-      writers.err("warning: `--" + std::string(TABLE[i].long_name) + "` is deprecated");
+      auto status = writers.err("warning: `--" + std::string(TABLE[i].long_name) + "` is deprecated");
+      if (status && !failed) failed = std::move(status);
     }
   }
+  return failed;
 }
 
 // Settings from a scan without help: each row gated and derived in turn; the first refusal
@@ -176,8 +179,10 @@ ParseOutcome derive_settings(const ScanResult& scan, const ParseWriters& writers
       return ParseOutcome::rejected(std::move(*refusal));
     }
   }
-  warn_deprecated(scan, writers);
-  return ParseOutcome::run(std::move(derivation.settings));
+  platform::IoStatus warning = warn_deprecated(scan, writers);
+  ParseOutcome outcome = ParseOutcome::run(std::move(derivation.settings));
+  outcome.write_error = std::move(warning);
+  return outcome;
 }
 
 }  // namespace
@@ -188,19 +193,20 @@ ParseOutcome parse_run_settings(std::span<const std::string> args, const ParseWr
     return ParseOutcome::rejected(std::move(*failure));
   }
   if (scan.present(Id::Help)) {
+    ParseOutcome outcome = ParseOutcome::help_shown();
     if (writers.out) {
-      writers.out(help_text(args.empty() ? std::string_view("...") : std::string_view(args.front())));
+      outcome.write_error =
+          writers.out(help_text(args.empty() ? std::string_view("...") : std::string_view(args.front())));
     }
-    return ParseOutcome::help_shown();
+    return outcome;
   }
   return derive_settings(scan, writers);
 }
 
 ParseOutcome parse_run_settings(std::span<const std::string> args) {
-  // Failed writes are ignored: the help has nowhere else to go, and the warning is advisory.
   const ParseWriters standard{
-      [](std::string_view text) { (void)platform::write_all(platform::standard_output, text); },
-      [](std::string_view text) { (void)platform::write_all(platform::standard_error, text); },
+      [](std::string_view text) { return platform::write_all(platform::standard_output, text); },
+      [](std::string_view text) { return platform::write_all(platform::standard_error, text); },
   };
   return parse_run_settings(args, standard);
 }

@@ -96,8 +96,14 @@ Captured parse(const std::vector<std::string>& tail, const EnvSettings& env) {
   args.insert(args.end(), tail.begin(), tail.end());
   Captured captured;
   const runner::ParseWriters writers{
-      [&](std::string_view text) { captured.out += text; },
-      [&](std::string_view text) { captured.err += text; },
+      [&](std::string_view text) -> platform::IoStatus {
+        captured.out += text;
+        return std::nullopt;
+      },
+      [&](std::string_view text) -> platform::IoStatus {
+        captured.err += text;
+        return std::nullopt;
+      },
   };
   try {
     captured.outcome = runner::parse_run_settings(args, writers);
@@ -581,6 +587,28 @@ TEST(ParseRunSettings, DefaultWritersUseTheStandardDescriptors) {
   const std::string err = written_to_descriptor(2, [&] { outcome = runner::parse_run_settings(log_args); });
   EXPECT_EQ(outcome->kind, ParseOutcome::Kind::Run);
   EXPECT_EQ(err, "warning: `--logfile` is deprecated");
+}
+
+TEST(ParseRunSettings, WritesThatFailAreGivenBack) {
+  EnvGuard guard;
+  const platform::IoError full{std::make_error_code(std::errc::no_space_on_device), {}};
+  const runner::ParseWriters failing{
+      [&](std::string_view) -> platform::IoStatus { return full; },
+      [&](std::string_view) -> platform::IoStatus { return full; },
+  };
+  const std::vector<std::string> help{PROGRAM, "--help"};
+  const ParseOutcome shown = runner::parse_run_settings(help, failing);
+  EXPECT_EQ(shown.kind, ParseOutcome::Kind::HelpShown);
+  ASSERT_TRUE(shown.write_error.has_value());
+  EXPECT_EQ(shown.write_error->code, std::errc::no_space_on_device);
+
+  const std::vector<std::string> logfile{PROGRAM, "--logfile", "run.log"};
+  const ParseOutcome warned = runner::parse_run_settings(logfile, failing);
+  EXPECT_EQ(warned.kind, ParseOutcome::Kind::Run);
+  EXPECT_TRUE(warned.write_error.has_value());
+
+  const std::vector<std::string> plain{PROGRAM};
+  EXPECT_FALSE(runner::parse_run_settings(plain, failing).write_error.has_value());
 }
 
 }  // namespace

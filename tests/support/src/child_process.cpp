@@ -30,6 +30,8 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args, co
   request.input = options.stdin_bytes;
   request.output = options.stdout_path.empty() ? options.output : ChildOutput::File;
   request.output_path = options.stdout_path;
+  request.error_path = options.stderr_path;
+  request.timeout = options.timeout;
   auto result = platform::run_child(request);
   if (!result) {
     ADD_FAILURE() << "cannot start " << exe << ": " << result.error().describe();

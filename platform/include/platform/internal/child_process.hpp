@@ -23,6 +23,7 @@ enum class ChildOutput : std::uint8_t {
   File,      // the file at ChildRequest::output_path (created or truncated)
   Terminal,  // a new pseudo-terminal, which standard error shares; what it shows is `out`
   Closed,    // no standard output at all
+  BrokenPipe,  // a pipe whose reader has gone before the child writes
   Inherit,   // the caller's standard input, output and error (`input` is not used)
 };
 
@@ -33,6 +34,9 @@ struct ChildRequest {
   std::string input;                   // written to standard input, which is then closed
   ChildOutput output = ChildOutput::Pipe;
   std::string output_path;  // for ChildOutput::File
+  std::string error_path;   // when set, standard error goes to this file instead
+  // When set, a child still running after this long is killed and `timed_out` set.
+  std::optional<std::chrono::milliseconds> timeout;
 };
 
 struct ChildResult {
@@ -41,6 +45,7 @@ struct ChildResult {
   std::optional<int> exit_code;   // set when the child exited
   std::optional<int> signal;      // set when a signal ended it
   bool aborted = false;           // it ended by an abort (SIGABRT, or the Windows fail-fast)
+  bool timed_out = false;         // killed after the request's timeout
   std::chrono::microseconds user_time{};
   std::chrono::microseconds system_time{};
   std::uint64_t peak_rss_kib = 0;  // the child's peak resident set

@@ -25,7 +25,7 @@ struct TerminalDescription {
 // sections are ignored.
 platform::Expected<TerminalDescription, std::string> parse_terminfo(std::string_view bytes);
 
-// Reads and decodes the file at path.
+// Reads and decodes the file at path; anything but a regular file fails without blocking.
 platform::Expected<TerminalDescription, std::string> read_terminfo_file(const std::filesystem::path& path);
 
 // What decides where descriptions are searched; the values of TERMINFO, TERMINFO_DIRS and
@@ -43,8 +43,9 @@ TerminfoSearch terminfo_search_from_environment();
 std::vector<std::filesystem::path> terminfo_search_dirs(const TerminfoSearch& search);
 
 // The first existing file for the terminal name: dir/<first char>/<name>, then
-// dir/<hex code of first char>/<name>, for each existing directory in order.
-// Fails with "terminfo file not found".
+// dir/<hex code of first char>/<name>, for each existing directory in order. Entries that
+// are not regular files (FIFOs, devices, folders) are unusable and passed over. Fails with
+// "terminfo file not found".
 platform::Expected<std::filesystem::path, std::string> find_terminfo_file(
     std::string_view name, const std::vector<std::filesystem::path>& dirs);
 

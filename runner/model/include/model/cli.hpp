@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "model/settings.hpp"
+#include "platform/io_error.hpp"
 
 namespace runner {
 
@@ -19,17 +20,20 @@ struct ParseOutcome {
   Kind kind = Kind::Run;
   RunSettings settings;  // meaningful for Run only
   std::string message;   // meaningful for Rejected only: the text after "error: "
+  // The help text (HelpShown) or the deprecation warning (Run) could not be written: the
+  // process must not end with success, even when the run or listing that follows does.
+  std::optional<platform::IoError> write_error;
 
-  static ParseOutcome run(RunSettings settings) { return {Kind::Run, std::move(settings), {}}; }
-  static ParseOutcome help_shown() { return {Kind::HelpShown, {}, {}}; }
-  static ParseOutcome rejected(std::string message) { return {Kind::Rejected, {}, std::move(message)}; }
+  static ParseOutcome run(RunSettings settings) { return {Kind::Run, std::move(settings), {}, {}}; }
+  static ParseOutcome help_shown() { return {Kind::HelpShown, {}, {}, {}}; }
+  static ParseOutcome rejected(std::string message) { return {Kind::Rejected, {}, std::move(message), {}}; }
 };
 
 // Where parsing writes: the help text to out, the --logfile deprecation warning to err.
-// Write failures are the writer's to ignore; parsing goes on regardless.
+// A failed write is given back in ParseOutcome::write_error; parsing goes on regardless.
 struct ParseWriters {
-  std::function<void(std::string_view)> out;
-  std::function<void(std::string_view)> err;
+  std::function<platform::IoStatus(std::string_view)> out;
+  std::function<platform::IoStatus(std::string_view)> err;
 };
 
 // Parses the full argument list (program name first) and the TESTRUN_* variables it needs.

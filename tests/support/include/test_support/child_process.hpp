@@ -1,6 +1,7 @@
 #pragma once
 // Runs an executable as a child process with controlled arguments and environment and
 // collects what it wrote and how it ended.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,13 @@ struct ChildOptions {
   // Where standard output goes. A stdout_path (for example "/dev/full") sends it to that file.
   ChildOutput output = ChildOutput::Pipe;
   std::string stdout_path;
+  // When set, standard error goes to this file (for example "/dev/full").
+  std::string stderr_path;
   // Bytes written to the child's standard input (then closed).
   std::string stdin_bytes;
+  // A child still running after this long is killed (the result says timed_out), so a
+  // hanging executable fails its test instead of stalling the suite.
+  std::chrono::milliseconds timeout{std::chrono::seconds(120)};
 };
 
 // Runs exe with args (the program name is exe itself) and waits for it to end. Fails the

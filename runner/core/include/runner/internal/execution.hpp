@@ -66,6 +66,9 @@ void join_worker(std::optional<WorkerHandle> worker, CompletedTest& completed);
 platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawner& spawner, std::string name,
                                                                std::size_t stack_size, std::function<void()> body);
 
+// The name of the test whose body the calling thread runs, if any.
+std::optional<std::string> running_test_name();
+
 // "{system message} (os error {code})".
 std::string describe_os_error(const std::error_code& error);
 

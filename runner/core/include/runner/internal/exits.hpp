@@ -15,4 +15,15 @@ namespace runner {
 // Status 101 without a word: a test failed and the report has said so.
 [[noreturn]] void exit_with_failure();
 
+// For as long as it lives, a call of exit() anywhere in the process (a test body, a thread
+// it started) ends the process with status 101 and one line on standard error naming the
+// test, instead of whatever status exit() was given with no summary.
+class ExitDuringRun {
+public:
+  ExitDuringRun();
+  ~ExitDuringRun();
+  ExitDuringRun(const ExitDuringRun&) = delete;
+  ExitDuringRun& operator=(const ExitDuringRun&) = delete;
+};
+
 }  // namespace runner

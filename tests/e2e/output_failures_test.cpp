@@ -1,0 +1,99 @@
+// Output that cannot go where it should, and files that are not what they seem: a reader
+// that went away, a full or closed standard stream, a terminal description that is a FIFO.
+// Each ends in a clear error and status 101, or passes over the file, never a hang or a
+// silent death.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/internal/special_files.hpp"
+#include "test_support/child_process.hpp"
+#include "test_support/files.hpp"
+
+namespace {
+
+const std::string kExe = DASHBOARD_TESTS_EXE;
+
+const std::string kBrokenPipe =
+    "error: io error when listing tests: Os { code: 32, kind: BrokenPipe, message: \"Broken pipe\" }\n";
+const std::string kStorageFull =
+    "error: io error when listing tests: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }\n";
+
+test_support::ChildOptions unstable(test_support::ChildOutput output) {
+  test_support::ChildOptions options;
+  options.env = {{"TESTRUN_UNSTABLE", "1"}};
+  options.output = output;
+  return options;
+}
+
+TEST(OutputFailures, AReaderThatWentAwayIsAnIoErrorInEveryFormat) {
+  for (const std::string format : {"pretty", "terse", "json", "junit"}) {
+    for (const bool list : {false, true}) {
+      std::vector<std::string> args{"-Z", "unstable-options", "--format", format};
+      if (list) args.emplace_back("--list");
+      SCOPED_TRACE(format + (list ? " listing" : " run"));
+      const auto result = test_support::run(kExe, args, unstable(test_support::ChildOutput::BrokenPipe));
+      EXPECT_FALSE(result.signal.has_value()) << "ended by signal " << result.signal.value_or(0);
+      EXPECT_TRUE(result.exited_with(101));
+      EXPECT_EQ(result.err, kBrokenPipe);
+    }
+  }
+}
+
+TEST(OutputFailures, HelpThatCannotBeWrittenFails) {
+  test_support::ChildOptions full;
+  full.stdout_path = "/dev/full";
+  const auto to_full = test_support::run(kExe, {"--help"}, full);
+  EXPECT_TRUE(to_full.exited_with(101));
+  EXPECT_EQ(to_full.err, kStorageFull);
+
+  test_support::ChildOptions closed;
+  closed.output = test_support::ChildOutput::Closed;
+  const auto to_closed = test_support::run(kExe, {"--help"}, closed);
+  EXPECT_TRUE(to_closed.exited_with(101));
+  EXPECT_EQ(to_closed.err.rfind("error: io error when listing tests: Os { code: 9, kind: Uncategorized, ", 0), 0u)
+      << to_closed.err;
+}
+
+TEST(OutputFailures, LogfileWarningThatCannotBeWrittenFailsTheRun) {
+  const auto dir = test_support::scratch_dir("warning");
+  for (const bool list : {false, true}) {
+    SCOPED_TRACE(list ? "listing" : "run");
+    std::vector<std::string> args{"--logfile", (dir / "run.log").string()};
+    if (list) args.emplace_back("--list");
+    test_support::ChildOptions options;
+    options.stderr_path = "/dev/full";
+    const auto result = test_support::run(kExe, args, options);
+    EXPECT_NE(result.out.find(list ? "5 tests, 0 benchmarks" : "test result: ok. 5 passed"), std::string::npos)
+        << result.out;
+    EXPECT_TRUE(result.exited_with(101)) << "the warning was lost, yet the process succeeded";
+  }
+}
+
+TEST(OutputFailures, TerminalDescriptionsThatAreNotRegularFilesArePassedOver) {
+  const auto dir = test_support::scratch_dir("fifo-terminfo");
+  std::filesystem::create_directories(dir / "f");
+  ASSERT_TRUE(platform::make_fifo((dir / "f" / "fifoterm").string()));
+  std::filesystem::create_directories(dir / "d" / "dirterm");
+  for (const std::string term : {"fifoterm", "dirterm"}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--color", "never"}, {"--color", "always"}, {"-Z", "unstable-options", "--format", "json"}}) {
+      SCOPED_TRACE(term + " " + args.back());
+      test_support::ChildOptions options;
+      options.env = {{"TESTRUN_UNSTABLE", "1"}, {"TERM", term}, {"TERMINFO", dir.string()},
+                     {"TERMINFO_DIRS", (dir / "none").string()}, {"HOME", (dir / "none").string()},
+                     {"MSYSCON", std::nullopt}};
+      options.timeout = std::chrono::seconds(20);
+      const auto result = test_support::run(kExe, args, options);
+      EXPECT_FALSE(result.timed_out) << "the run blocked on the description";
+      EXPECT_TRUE(result.exited_with(0)) << result.err;
+      // Console attributes, which never write escapes into a pipe.
+      EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << result.out;
+    }
+  }
+}
+
+}  // namespace
