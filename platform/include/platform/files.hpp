@@ -1,12 +1,17 @@
 #pragma once
 // Questions about files by path, and reading small files whole.
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 #include "platform/expected.hpp"
 #include "platform/io_error.hpp"
 
 namespace platform {
+
+// The path as UTF-8 text, the form every other function here takes (a Windows path part
+// that is not valid UTF-16 stays recognisably invalid, see text/utf16.hpp).
+std::string utf8_of(const std::filesystem::path& path);
 
 // Whether something exists at the path (UTF-8), following links; only metadata is read.
 bool path_exists(const std::string& path);

@@ -15,9 +15,11 @@ inline constexpr int standard_error = 2;
 // that has gone away is a BrokenPipe error, never the end of the process.
 IoStatus write_all(int descriptor, std::string_view bytes);
 
-// Makes a write to a pipe whose reader has gone fail with a BrokenPipe error instead of
-// ending the process (POSIX's SIGPIPE). For the start of a process, before any thread.
-void treat_broken_pipes_as_errors();
+// Sets the standard streams up as the reports need them, at the start of the process before
+// any thread: a write to a pipe whose reader has gone fails with a BrokenPipe error instead
+// of ending the process (POSIX's SIGPIPE); a line feed is written as one byte (no CR LF
+// translation) and a console shows UTF-8.
+void prepare_standard_streams();
 
 // Whether the descriptor is a terminal (a console on Windows).
 bool is_terminal(int descriptor);

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+std::string utf8_of(const std::filesystem::path& path) { return path.native(); }
+
 bool path_exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;

@@ -21,7 +21,7 @@ IoStatus write_all(int descriptor, std::string_view bytes) {
   return std::nullopt;
 }
 
-void treat_broken_pipes_as_errors() { ::signal(SIGPIPE, SIG_IGN); }
+void prepare_standard_streams() { ::signal(SIGPIPE, SIG_IGN); }
 
 bool is_terminal(int descriptor) { return ::isatty(descriptor) == 1; }
 

@@ -15,7 +15,7 @@ namespace {
 void run_with_cases(std::vector<TestCase> cases) {
   platform::install_stack_overflow_handler();
   // A reader that goes away (`| head`) is an I/O error the run reports, not a silent death.
-  platform::treat_broken_pipes_as_errors();
+  platform::prepare_standard_streams();
   try {
     const std::vector<std::string> args = unicode_arguments(platform::process_arguments());
     runner_main(args, std::move(cases));

@@ -11,8 +11,8 @@ namespace app::dashboard {
 std::optional<std::string> avatar_directory() {
   const std::optional<std::filesystem::path> data_dir = platform::user_data_dir();
   if (!data_dir) return std::nullopt;
-  std::string directory = (*data_dir / "Corvane" / "avatars").native();
-  directory += '/';
+  std::string directory = platform::utf8_of(*data_dir / "Corvane" / "avatars");
+  directory += static_cast<char>(std::filesystem::path::preferred_separator);
   return directory;
 }
 

@@ -1,0 +1,22 @@
+#include "platform/arguments.hpp"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "wide.hpp"
+
+namespace platform {
+
+std::vector<std::string> process_arguments() {
+  // The wide command line is the process's own: the narrow argv of the C runtime has
+  // already lost every character outside the code page.
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  if (wide == nullptr) return args;
+  for (int i = 0; i < count; ++i) args.push_back(narrow(wide[i]));
+  LocalFree(static_cast<HLOCAL>(wide));
+  return args;
+}
+
+}  // namespace platform

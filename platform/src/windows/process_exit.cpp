@@ -1,0 +1,26 @@
+#include "platform/process_exit.hpp"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace platform {
+
+void flush_and_exit(int status) {
+  std::cout.flush();
+  std::fflush(nullptr);
+  // Ends every thread at once: ExitProcess would run the runtime's and the libraries'
+  // detach code while workers may still hold their locks.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  ExitProcess(static_cast<UINT>(status));
+}
+
+void abort_process() {
+  // The fail-fast mechanism: status 0xC0000409, no handler in the process can intervene.
+  RaiseFailFastException(nullptr, nullptr, 0);
+  TerminateProcess(GetCurrentProcess(), 0xC0000409U);
+  ExitProcess(0xC0000409U);
+}
+
+}  // namespace platform

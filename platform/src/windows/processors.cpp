@@ -1,0 +1,13 @@
+#include "platform/processors.hpp"
+
+#include <windows.h>
+
+namespace platform {
+
+unsigned processor_count() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return static_cast<unsigned>(info.dwNumberOfProcessors);
+}
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+#include "platform/internal/resource_usage.hpp"
+
+#include <windows.h>
+#include <psapi.h>
+
+namespace platform {
+
+ResourceUsage process_resource_usage() {
+  PROCESS_MEMORY_COUNTERS memory{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) return {};
+  return {memory.PageFaultCount, memory.PeakWorkingSetSize / 1024};
+}
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#include "platform/standard_streams.hpp"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "handles.hpp"
+#include "os_error.hpp"
+
+namespace platform {
+namespace {
+
+// The pipes of MSYS and Cygwin terminal emulators carry names such as
+// "\msys-1888ae32e00d56aa-pty0-to-master".
+bool is_msys_terminal_pipe(HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_PIPE) return false;
+  std::vector<unsigned char> storage(sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_NAME_INFO*>(storage.data());
+  if (!GetFileInformationByHandleEx(handle, FileNameInfo, info, static_cast<DWORD>(storage.size()))) return false;
+  std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+  const auto slash = name.rfind(L'\\');
+  if (slash != std::wstring::npos) name.erase(0, slash + 1);
+  return (name.rfind(L"msys-", 0) == 0 || name.rfind(L"cygwin-", 0) == 0) && name.find(L"-pty") != std::wstring::npos;
+}
+
+}  // namespace
+
+IoStatus write_all(int descriptor, std::string_view bytes) {
+  const HANDLE handle = handle_of(descriptor);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+    return IoError{std::error_code(ERROR_INVALID_HANDLE, std::system_category()), {}};
+  }
+  while (!bytes.empty()) {
+    // WriteFile takes at most a DWORD; the chunks are whole writes of their own.
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return last_os_error();
+    bytes.remove_prefix(written);
+  }
+  return std::nullopt;
+}
+
+void prepare_standard_streams() {
+  // A line feed is one byte in every output, never CR LF, and the console shows UTF-8.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  SetConsoleOutputCP(CP_UTF8);
+}
+
+bool is_terminal(int descriptor) {
+  const HANDLE handle = handle_of(descriptor);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0 || is_msys_terminal_pipe(handle);
+}
+
+bool stdout_is_terminal() { return is_terminal(standard_output); }
+
+}  // namespace platform

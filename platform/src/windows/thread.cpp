@@ -1,0 +1,97 @@
+#include "platform/thread.hpp"
+
+#include <process.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#include "platform/thread_identity.hpp"
+#include "stack_guard.hpp"
+
+namespace platform {
+namespace {
+
+HANDLE native_of(std::uintptr_t native) { return reinterpret_cast<HANDLE>(native); }
+
+struct StartData {
+  std::string name;
+  std::function<void()> body;
+};
+
+unsigned __stdcall thread_start(void* raw) {
+  std::unique_ptr<StartData> data(static_cast<StartData*>(raw));
+  set_current_thread_name(data->name);
+  guard_thread_stack();
+  data->body();
+  return 0;
+}
+
+// The system's way of saying that there are no resources for another thread now.
+bool would_block(int error, DWORD last_error) {
+  return error == EAGAIN || last_error == ERROR_NOT_ENOUGH_MEMORY || last_error == ERROR_OUTOFMEMORY ||
+         last_error == ERROR_NO_SYSTEM_RESOURCES || last_error == ERROR_COMMITMENT_LIMIT;
+}
+
+}  // namespace
+
+Thread::Thread(Thread&& other) noexcept : native_(other.native_), joinable_(std::exchange(other.joinable_, false)) {}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+  if (this != &other) {
+    detach();
+    native_ = other.native_;
+    joinable_ = std::exchange(other.joinable_, false);
+  }
+  return *this;
+}
+
+Thread::~Thread() { detach(); }
+
+void Thread::detach() {
+  if (joinable_) CloseHandle(native_of(native_));
+  joinable_ = false;
+}
+
+void Thread::join() {
+  if (!joinable_) return;
+  WaitForSingleObject(native_of(native_), INFINITE);
+  CloseHandle(native_of(native_));
+  joinable_ = false;
+}
+
+Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t stack_size,
+                                               std::function<void()> body) {
+  install_fault_handler_once();
+  // The size is the stack's reservation; the system rounds it up to its granularity.
+  const unsigned size = stack_size > 0xFFFF0000U ? 0xFFFF0000U : static_cast<unsigned>(stack_size);
+  auto* data = new StartData{std::move(name), std::move(body)};
+  unsigned id = 0;
+  errno = 0;
+  SetLastError(0);
+  const std::uintptr_t handle =
+      _beginthreadex(nullptr, size, thread_start, data, STACK_SIZE_PARAM_IS_A_RESERVATION, &id);
+  if (handle == 0) {
+    const int error = errno;
+    const DWORD last_error = GetLastError();
+    delete data;
+    if (would_block(error, last_error)) {
+      return Unexpected<std::error_code>(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    return Unexpected<std::error_code>(std::error_code(static_cast<int>(last_error), std::system_category()));
+  }
+  Thread thread;
+  thread.native_ = handle;
+  thread.joinable_ = true;
+  return thread;
+}
+
+std::size_t current_thread_stack_size() {
+  ULONG_PTR low = 0;
+  ULONG_PTR high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
+  return static_cast<std::size_t>(high - low);
+}
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+#pragma once
+// What the stack-overflow handler may read of the calling thread's name: plain data only,
+// safe to read with next to no stack left.
+#include <cstddef>
+
+namespace platform {
+
+// The calling thread's name as given (at most 256 bytes), and its length; 0 when unnamed.
+const char* signal_safe_thread_name(std::size_t& length);
+
+}  // namespace platform
