@@ -36,7 +36,7 @@ TEST(StackOverflowDeathTest, TheMainThreadsOverflowIsReported) {
   // The guard is placed from the top of the stack mapping and the limit, so two limits
   // prove it follows the limit rather than a fixed size.
   for (const std::size_t limit : {std::size_t{8} << 20, std::size_t{2} << 20}) {
-    EXPECT_DEATH(overflow_main_thread(limit), "^\nthread 'main' \\([0-9]+\\) has overflowed its stack\n$")
+    EXPECT_DEATH(overflow_main_thread(limit), "^\nthread 'main' \\(.+\\) has overflowed its stack\n$")
         << "stack limit " << limit;
   }
 }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdlib>
+#include <cwchar>
 
 #include "text/utf8.hpp"
 #include "wide.hpp"
@@ -11,8 +11,13 @@ namespace platform {
 
 std::optional<std::string> env_var(const char* name) {
   const std::wstring wide_name = widen(name);
+  SetLastError(ERROR_SUCCESS);
   const DWORD needed = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
-  if (needed == 0) return std::nullopt;
+  if (needed == 0) {
+    // Zero is also the size of an empty value, which is set all the same.
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
+  }
   std::wstring value(needed, L'\0');
   const DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), needed);
   if (length >= needed) return std::nullopt;
@@ -24,15 +29,12 @@ std::optional<std::string> env_var(const char* name) {
 }
 
 void set_env_var(const std::string& name, const std::string& value) {
-  // Both copies: the system's block, which child processes inherit, and the C runtime's.
+  // The system's block, which env_var reads and child processes inherit. (The C runtime's
+  // copy cannot hold an empty value: setting one there would remove the variable.)
   SetEnvironmentVariableW(widen(name).c_str(), widen(value).c_str());
-  _wputenv_s(widen(name).c_str(), widen(value).c_str());
 }
 
-void unset_env_var(const std::string& name) {
-  SetEnvironmentVariableW(widen(name).c_str(), nullptr);
-  _wputenv_s(widen(name).c_str(), L"");
-}
+void unset_env_var(const std::string& name) { SetEnvironmentVariableW(widen(name).c_str(), nullptr); }
 
 std::vector<std::pair<std::string, std::string>> env_vars() {
   std::vector<std::pair<std::string, std::string>> vars;

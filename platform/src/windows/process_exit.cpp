@@ -17,8 +17,11 @@ void flush_and_exit(int status) {
 }
 
 void abort_process() {
-  // The fail-fast mechanism: status 0xC0000409, no handler in the process can intervene.
-  RaiseFailFastException(nullptr, nullptr, 0);
+  // The fail-fast mechanism (what __fastfail compiles to): status 0xC0000409, and no handler
+  // in the process can intervene. It needs no stack, so it also serves a thread whose stack
+  // has overflowed.
+  constexpr unsigned fatal_app_exit = 7;
+  __asm__ volatile("int $0x29" : : "c"(fatal_app_exit) : "memory");
   TerminateProcess(GetCurrentProcess(), 0xC0000409U);
   ExitProcess(0xC0000409U);
 }

@@ -14,7 +14,28 @@ namespace platform {
 namespace {
 
 // Stack kept back for the handler when a thread's stack overflows.
-constexpr ULONG kHandlerStack = 32 * 1024;
+constexpr ULONG kHandlerStack = 64 * 1024;
+
+// The start of the calling thread's sentinel page (see guard_thread_stack), in a slot of the
+// system's thread-local storage, which the handler can read with next to no stack.
+DWORD sentinel_slot() {
+  static const DWORD slot = TlsAlloc();
+  return slot;
+}
+
+std::size_t page_size() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwPageSize;
+}
+
+// Whether the exception is the touch of the calling thread's sentinel page.
+bool hit_sentinel(const EXCEPTION_RECORD& record) {
+  if (record.ExceptionCode != STATUS_GUARD_PAGE_VIOLATION || record.NumberParameters < 2) return false;
+  const auto sentinel = reinterpret_cast<std::uintptr_t>(TlsGetValue(sentinel_slot()));
+  const auto address = static_cast<std::uintptr_t>(record.ExceptionInformation[1]);
+  return sentinel != 0 && address >= sentinel && address - sentinel < 0x10000;
+}
 
 std::size_t append_text(char* out, std::size_t at, std::size_t cap, const char* text, std::size_t len) {
   for (std::size_t i = 0; i < len && at < cap; ++i) out[at++] = text[i];
@@ -32,9 +53,12 @@ std::size_t append_decimal(char* out, std::size_t at, std::size_t cap, std::uint
   return at;
 }
 
-// Runs on the overflowing thread, on what is left of its stack: no allocation, no locks.
+// Runs on the overflowing thread, on what is left of its stack: no allocation, no locks, and
+// no thread_local (the runtime's emulated TLS calls into the threads library).
 LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
-  if (info->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW) return EXCEPTION_CONTINUE_SEARCH;
+  if (info->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW && !hit_sentinel(*info->ExceptionRecord)) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
   std::size_t name_length = 0;
   const char* name = signal_safe_thread_name(name_length);
   char message[256 + 96];
@@ -64,8 +88,25 @@ void install_fault_handler_once() {
 }
 
 void guard_thread_stack() {
+  // Where the system grows stacks page by page, it raises the overflow with this much
+  // stack left for the handler.
   ULONG guarantee = kHandlerStack;
   (void)SetThreadStackGuarantee(&guarantee);
+  // Where the whole stack is committed up front (Wine), the overflow comes only at the
+  // last page, with too little stack left to report it. A guard page of our own, the
+  // handler's stack above the end, reports it while there is room.
+  ULONG_PTR low = 0;
+  ULONG_PTR high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
+  const std::uintptr_t sentinel = low + kHandlerStack;
+  MEMORY_BASIC_INFORMATION region{};
+  if (sentinel + page_size() < high && VirtualQuery(reinterpret_cast<void*>(sentinel), &region, sizeof region) != 0 &&
+      region.State == MEM_COMMIT) {
+    DWORD previous = 0;
+    if (VirtualProtect(reinterpret_cast<void*>(sentinel), page_size(), PAGE_READWRITE | PAGE_GUARD, &previous)) {
+      TlsSetValue(sentinel_slot(), reinterpret_cast<void*>(sentinel));
+    }
+  }
 }
 
 void install_stack_overflow_handler() {

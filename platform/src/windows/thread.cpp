@@ -9,6 +9,7 @@
 
 #include "platform/thread_identity.hpp"
 #include "stack_guard.hpp"
+#include "thread_names.hpp"
 
 namespace platform {
 namespace {
@@ -25,6 +26,7 @@ unsigned __stdcall thread_start(void* raw) {
   set_current_thread_name(data->name);
   guard_thread_stack();
   data->body();
+  forget_current_thread_name();
   return 0;
 }
 

@@ -16,8 +16,18 @@ constexpr std::size_t kSignalNameCapacity = 256;
 
 thread_local std::string t_name;
 thread_local bool t_named = false;
-thread_local char t_signal_name[kSignalNameCapacity];
-thread_local std::size_t t_signal_name_len = 0;
+
+// The copy the stack-overflow handler reads, in a slot of the system's own thread-local
+// storage: reading it is one call that needs next to no stack.
+struct SignalSafeName {
+  std::size_t length = 0;
+  char bytes[kSignalNameCapacity];
+};
+
+DWORD name_slot() {
+  static const DWORD slot = TlsAlloc();
+  return slot;
+}
 
 // Static initialisation runs on the process's initial thread.
 const DWORD g_main_thread_id = GetCurrentThreadId();
@@ -38,8 +48,14 @@ SetThreadDescriptionFn set_thread_description() {
 }  // namespace
 
 const char* signal_safe_thread_name(std::size_t& length) {
-  length = t_signal_name_len;
-  return t_signal_name;
+  const auto* name = static_cast<const SignalSafeName*>(TlsGetValue(name_slot()));
+  length = name == nullptr ? 0 : name->length;
+  return name == nullptr ? nullptr : name->bytes;
+}
+
+void forget_current_thread_name() {
+  delete static_cast<SignalSafeName*>(TlsGetValue(name_slot()));
+  TlsSetValue(name_slot(), nullptr);
 }
 
 std::optional<std::string_view> current_thread_name() {
@@ -50,8 +66,13 @@ std::optional<std::string_view> current_thread_name() {
 void set_current_thread_name(std::string_view name) {
   t_name.assign(name);
   t_named = true;
-  t_signal_name_len = std::min(name.size(), kSignalNameCapacity);
-  std::memcpy(t_signal_name, name.data(), t_signal_name_len);
+  auto* copy = static_cast<SignalSafeName*>(TlsGetValue(name_slot()));
+  if (copy == nullptr) {
+    copy = new SignalSafeName;
+    TlsSetValue(name_slot(), copy);
+  }
+  copy->length = std::min(name.size(), kSignalNameCapacity);
+  std::memcpy(copy->bytes, name.data(), copy->length);
   if (const auto describe = set_thread_description()) (void)describe(GetCurrentThread(), widen(name).c_str());
 }
 

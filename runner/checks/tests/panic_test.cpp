@@ -26,17 +26,29 @@ struct PanicsInDestructor {
   ~PanicsInDestructor() noexcept(false) { panic("during cleanup", {"g.cpp", 7, 3}); }
 };
 
+void panic_with_guard() {
+  PanicsInDestructor guard;
+  panic("first", {"g.cpp", 6, 3});
+}
+
+// Called through a pointer the optimiser cannot see through, as the runner calls a test
+// body: when it sees that the cleanup never completes, it may drop the handler as
+// unreachable, and the process then ends before any cleanup runs.
+void (*volatile g_body_with_guard)() = panic_with_guard;
+
+void panic_during_cleanup() {
+  try {
+    g_body_with_guard();
+  } catch (const Panic&) {
+  }
+}
+
 TEST(PanicDeathTest, PanicThatCannotUnwindAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
-      {
-        try {
-          PanicsInDestructor guard;
-          panic("first", {"g.cpp", 6, 3});
-        } catch (const Panic&) {
-        }
-      },
-      "panicked at g.cpp:7:3:\nduring cleanup\n(.|\n)*thread caused non-unwinding panic. aborting.\n$");
+  // The report of the second panic, then the abort's last words (two patterns, since the
+  // portable regular expressions cannot span the backtrace between them).
+  EXPECT_DEATH(panic_during_cleanup(), "panicked at g.cpp:7:3:\nduring cleanup\n");
+  EXPECT_DEATH(panic_during_cleanup(), "\nthread caused non-unwinding panic. aborting.\n$");
 }
 
 TEST(PanicDeathTest, PanicWhileWritingAReportAborts) {
