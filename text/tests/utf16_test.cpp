@@ -28,6 +28,14 @@ TEST(Utf16, UnpairedSurrogatesStayRecognisablyInvalid) {
 
 TEST(Utf16, IllFormedUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(text::utf16_from_utf8("a\xFF" "b"), (std::u16string{u'a', 0xFFFD, u'b'}));
+  EXPECT_EQ(text::utf16_from_utf8("\xED\xA0"), (std::u16string{0xFFFD, 0xFFFD}));
+}
+
+TEST(Utf16, AnyUtf16RoundTrips) {
+  for (const std::u16string& utf16 : {std::u16string{u'x', 0xD800}, std::u16string{0xDC00, u'y', 0xD83D, 0xDE00},
+                                      std::u16string{0xDBFF, 0xDBFF, 0xDC00}, std::u16string{}}) {
+    EXPECT_EQ(text::utf16_from_utf8(text::utf8_from_utf16(utf16)), utf16);
+  }
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ namespace text {
 // repaired unnoticed.
 std::string utf8_from_utf16(std::u16string_view utf16);
 
-// UTF-16 of UTF-8 text; ill-formed sequences become U+FFFD.
+// UTF-16 of UTF-8 text. The three-byte form of a surrogate (what utf8_from_utf16 makes of
+// an unpaired one) becomes that surrogate again, so the two round-trip any UTF-16; other
+// ill-formed sequences become U+FFFD.
 std::u16string utf16_from_utf8(std::string_view utf8);
 
 }  // namespace text
