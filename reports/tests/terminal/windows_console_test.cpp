@@ -1,0 +1,30 @@
+// The console-attribute terminal against a real console's attributes. It needs standard
+// output to be a console, which a test harness's pipe is not: tests/windows/console_test.py
+// runs this test on a Wine console (a pseudo-terminal), where it must pass, not skip.
+#include <gtest/gtest.h>
+
+#include "platform/console.hpp"
+#include "platform/standard_streams.hpp"
+#include "reports/internal/console_attribute_terminal.hpp"
+
+namespace {
+
+using reports::ConsoleAttributeTerminal;
+
+TEST(WindowsConsole, AttributeDefaultsAndChangesReadBackFromTheConsole) {
+  const auto initial = platform::console_text_attributes(platform::standard_output);
+  if (!initial) GTEST_SKIP() << "standard output is not a console (console_test.py runs this on one)";
+  ConsoleAttributeTerminal terminal(platform::standard_output);
+  EXPECT_EQ(reports::console_attribute(terminal.default_foreground(), terminal.default_background()), *initial);
+
+  ASSERT_TRUE(terminal.set_foreground(reports::GREEN).value());
+  EXPECT_EQ(platform::console_text_attributes(platform::standard_output),
+            reports::console_attribute(reports::GREEN, terminal.default_background()));
+  ASSERT_TRUE(terminal.set_foreground(reports::RED + 8).value());
+  EXPECT_EQ(platform::console_text_attributes(platform::standard_output),
+            reports::console_attribute(reports::RED + 8, terminal.default_background()));
+  ASSERT_TRUE(terminal.reset_colours().value());
+  EXPECT_EQ(platform::console_text_attributes(platform::standard_output), *initial);
+}
+
+}  // namespace
