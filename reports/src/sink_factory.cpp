@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/files.hpp"
+#include "platform/output_file.hpp"
 #include "platform/standard_streams.hpp"
 #include "reports/internal/json_sink.hpp"
 #include "reports/internal/junit_sink.hpp"
@@ -10,6 +12,19 @@
 
 namespace reports {
 namespace {
+
+// A file the terminal owns; it never colours.
+class FileTerminal final : public Terminal {
+public:
+  explicit FileTerminal(platform::OutputFile file) : file_(std::move(file)) {}
+  platform::IoStatus write(std::string_view bytes) override { return file_.write(bytes); }
+  platform::IoStatus flush() override { return std::nullopt; }
+  platform::Expected<bool, platform::IoError> set_foreground(std::uint32_t) override { return false; }
+  platform::Expected<bool, platform::IoError> reset_colours() override { return false; }
+
+private:
+  platform::OutputFile file_;
+};
 
 std::unique_ptr<Terminal> or_plain_stdout(std::unique_ptr<Terminal> terminal) {
   if (terminal) return terminal;
@@ -36,6 +51,13 @@ std::unique_ptr<ReportSink> make_run_sink(const runner::RunSettings& settings, s
   const RunSinkOptions options{runner::color_enabled(settings), name_width,
                                runner::effective_test_threads(settings) > 1};
   return make_run_sink(settings, std::move(terminal), options);
+}
+
+platform::Expected<std::unique_ptr<ReportSink>, platform::IoError> make_junit_file_sink(
+    const std::filesystem::path& path) {
+  auto file = platform::OutputFile::create(platform::utf8_of(path));
+  if (!file) return platform::Unexpected<platform::IoError>(std::move(file.error()));
+  return std::unique_ptr<ReportSink>(std::make_unique<JunitSink>(std::make_unique<FileTerminal>(std::move(*file))));
 }
 
 std::unique_ptr<ReportSink> make_listing_sink(const runner::RunSettings& settings, std::unique_ptr<Terminal> terminal) {

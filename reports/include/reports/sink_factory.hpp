@@ -1,6 +1,7 @@
 #pragma once
 // Builds the one sink of a run or of a listing from the output format.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include "reports/report_sink.hpp"
@@ -26,6 +27,11 @@ std::unique_ptr<ReportSink> make_run_sink(const runner::RunSettings& settings, s
 // (which reads TESTRUN_THREADS and panics on a malformed value).
 std::unique_ptr<ReportSink> make_run_sink(const runner::RunSettings& settings, std::unique_ptr<Terminal> terminal,
                                           std::uint64_t name_width);
+
+// A JUnit sink of its own file, created (or truncated) at path: the document a build farm
+// collects beside whatever the run shows on standard output.
+[[nodiscard]] platform::Expected<std::unique_ptr<ReportSink>, platform::IoError> make_junit_file_sink(
+    const std::filesystem::path& path);
 
 // The sink of a listing: Pretty and Junit give a PrettySink, Terse a TerseSink, Json a
 // JsonSink; never coloured. A null terminal means plain standard output.

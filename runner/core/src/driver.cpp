@@ -12,6 +12,7 @@
 #include "platform/output_file.hpp"
 #include "reports/run_log.hpp"
 #include "reports/sink_factory.hpp"
+#include "reports/tee_sink.hpp"
 #include "reports/terminal.hpp"
 #include "runner/internal/execution.hpp"
 #include "runner/internal/exits.hpp"
@@ -180,6 +181,11 @@ std::uint64_t name_column_width(std::span<const TestCase> cases) {
 RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases) {
   const std::uint64_t width = name_column_width(cases);
   std::unique_ptr<reports::ReportSink> sink = reports::make_run_sink(settings, reports::open_stdout_terminal(), width);
+  if (settings.junit_file) {
+    auto junit = reports::make_junit_file_sink(*settings.junit_file);
+    if (!junit) return io_failure(std::move(junit.error()));
+    sink = std::make_unique<reports::TeeSink>(std::move(sink), std::move(*junit));
+  }
   return run_console(settings, std::move(cases), *sink, DriverOptions{});
 }
 

@@ -6,6 +6,7 @@
 #include "platform/standard_streams.hpp"
 #include "text/utf8.hpp"
 #include "checks/debug_text.hpp"
+#include "runner/internal/exits.hpp"
 #include "runner/runner_main.hpp"
 #include "checks/panic.hpp"
 
@@ -21,7 +22,7 @@ void run_with_cases(std::vector<TestCase> cases) {
     runner_main(args, std::move(cases));
   } catch (const Panic&) {
     // The report was written when the panic was raised.
-    platform::flush_and_exit(101);
+    exit_with_failure();
   }
 }
 

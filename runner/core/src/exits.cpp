@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "checks/panic_report.hpp"
+#include "platform/files.hpp"
+#include "platform/output_file.hpp"
 #include "platform/process_exit.hpp"
 #include "platform/standard_streams.hpp"
 #include "runner/internal/execution.hpp"
@@ -18,6 +21,12 @@ constexpr int failure_status = 101;
 void write_stderr(std::string_view text) { (void)platform::write_all(platform::standard_error, text); }
 
 std::atomic<bool> g_run_in_progress{false};
+
+// Never destroyed: the exits run while other threads may still be about.
+std::optional<std::filesystem::path>& running_marker() {
+  static auto* marker = new std::optional<std::filesystem::path>;
+  return *marker;
+}
 
 // Runs on the thread that called exit(), first among the exit handlers registered before
 // the run (they run in reverse order), and never returns while a run is in progress.
@@ -41,16 +50,35 @@ ExitDuringRun::ExitDuringRun() {
 
 ExitDuringRun::~ExitDuringRun() { g_run_in_progress.store(false); }
 
+platform::IoStatus mark_running(const std::filesystem::path& marker) {
+  auto file = platform::OutputFile::create(platform::utf8_of(marker));
+  if (!file) return std::move(file.error());
+  running_marker() = marker;
+  return std::nullopt;
+}
+
+void end_normally() {
+  if (!running_marker()) return;
+  std::error_code ignored;
+  std::filesystem::remove(*running_marker(), ignored);
+  running_marker().reset();
+}
+
 void exit_with_rejection(std::string_view message) {
+  end_normally();
   write_stderr("error: " + std::string(message) + "\n");
   platform::flush_and_exit(failure_status);
 }
 
 void exit_with_io_error(const platform::IoError& error) {
+  end_normally();
   write_stderr("error: io error when listing tests: " + error.describe() + "\n");
   platform::flush_and_exit(failure_status);
 }
 
-void exit_with_failure() { platform::flush_and_exit(failure_status); }
+void exit_with_failure() {
+  end_normally();
+  platform::flush_and_exit(failure_status);
+}
 
 }  // namespace runner

@@ -4,13 +4,39 @@
 
 #include "checks/capture.hpp"
 #include "checks/panic.hpp"
+#include "model/build_farm.hpp"
 #include "model/cli.hpp"
+#include "platform/files.hpp"
+#include "platform/output_file.hpp"
 #include "runner/driver.hpp"
 #include "runner/internal/capture_flush.hpp"
 #include "runner/internal/exits.hpp"
 #include "runner/internal/listing.hpp"
 
 namespace runner {
+namespace {
+
+// The settings a build farm's environment adds: its filter first, this process's shard and
+// the JUnit copy; its status and premature-exit files are created here. A malformed shard
+// pair, or a file that cannot be created, ends the process with status 101.
+RunSettings with_build_farm(RunSettings settings) {
+  auto farm = build_farm_from_environment();
+  if (!farm) exit_with_rejection(farm.error());
+  if (farm->premature_exit_file) {
+    if (auto error = mark_running(*farm->premature_exit_file)) exit_with_io_error(*error);
+  }
+  if (farm->shard_status_file) {
+    // Touching the file tells the farm that this program shards.
+    auto file = platform::OutputFile::create(platform::utf8_of(*farm->shard_status_file));
+    if (!file) exit_with_io_error(file.error());
+  }
+  if (farm->test_filter) settings.filters.insert(settings.filters.begin(), *farm->test_filter);
+  settings.shard = farm->shard;
+  settings.junit_file = farm->xml_output_file;
+  return settings;
+}
+
+}  // namespace
 
 void runner_main(std::span<const std::string> args, std::vector<TestCase> cases) {
   const ParseOutcome outcome = parse_run_settings(args);
@@ -21,10 +47,11 @@ void runner_main(std::span<const std::string> args, std::vector<TestCase> cases)
     if (outcome.write_error) exit_with_io_error(*outcome.write_error);
     return;
   }
-  const RunSettings& settings = outcome.settings;
+  const RunSettings settings = with_build_farm(outcome.settings);
   if (settings.list) {
     if (auto error = list_cases(settings, cases, nullptr)) exit_with_io_error(*error);
     if (outcome.write_error) exit_with_io_error(*outcome.write_error);
+    end_normally();
     return;
   }
   // Before any worker exists, so no thread prints while the streams are switched.
@@ -35,6 +62,7 @@ void runner_main(std::span<const std::string> args, std::vector<TestCase> cases)
   if (!result) exit_with_io_error(result.error());
   if (!*result) exit_with_failure();
   if (outcome.write_error) exit_with_io_error(*outcome.write_error);
+  end_normally();
 }
 
 }  // namespace runner

@@ -53,6 +53,19 @@ void retain_selected(const RunSettings& settings, std::vector<TestCase>& cases) 
   }
 }
 
+// Deals the cases, in name order, round-robin to the shards and keeps this one's share, in
+// the order the cases had: every selected test runs in exactly one shard.
+void keep_share(const Shard& shard, std::vector<TestCase>& cases) {
+  std::vector<std::size_t> by_name(cases.size());
+  for (std::size_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+  std::stable_sort(by_name.begin(), by_name.end(),
+                   [&](std::size_t a, std::size_t b) { return cases[a].name < cases[b].name; });
+  std::vector<bool> keep(cases.size());
+  for (std::size_t rank = 0; rank < by_name.size(); ++rank) keep[by_name[rank]] = rank % shard.total == shard.index;
+  std::size_t at = 0;
+  std::erase_if(cases, [&](const TestCase&) { return !keep[at++]; });
+}
+
 }  // namespace
 
 std::vector<TestCase> select_cases(const RunSettings& settings, std::span<const TestCase> cases) {
@@ -79,6 +92,7 @@ RunPlan prepare_run(const RunSettings& settings, std::vector<TestCase>&& cases) 
   std::vector<TestCase> selected = std::move(cases);
   const std::size_t handed_in = selected.size();
   retain_selected(settings, selected);
+  if (settings.shard) keep_share(*settings.shard, selected);
 
   RunPlan plan;
   plan.filtered_out = handed_in - selected.size();

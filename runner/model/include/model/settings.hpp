@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/build_farm.hpp"
+
 namespace runner {
 
 enum class IgnoredMode : std::uint8_t { Exclude, Include, Only };
@@ -49,6 +51,10 @@ struct RunSettings {
   std::optional<TimeLimits> time_limits;
   bool fail_fast = false;
   bool show_output = false;
+  // Set by a build farm's environment, never by the command line: this process's share of
+  // a sharded suite, and a file that gets the run's JUnit document besides the chosen format.
+  std::optional<Shard> shard;
+  std::optional<std::filesystem::path> junit_file;
   friend bool operator==(const RunSettings&, const RunSettings&) = default;
 };
 

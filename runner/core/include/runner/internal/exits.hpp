@@ -1,10 +1,18 @@
 #pragma once
 // The ways the runner ends the process other than returning from main.
+#include <filesystem>
 #include <string_view>
 
 #include "platform/io_error.hpp"
 
 namespace runner {
+
+// Creates the file, which every normal end of the process (the exits below, or
+// end_normally) removes again: a build farm that finds it knows the process crashed.
+[[nodiscard]] platform::IoStatus mark_running(const std::filesystem::path& marker);
+
+// Removes the mark_running file, if any: the process ends the way it means to.
+void end_normally();
 
 // "error: {message}\n" on standard error, then status 101: a refused command line.
 [[noreturn]] void exit_with_rejection(std::string_view message);

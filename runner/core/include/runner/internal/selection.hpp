@@ -32,7 +32,8 @@ bool name_matches(std::string_view pattern, std::string_view name, bool exact);
 // the relative order and may clear `ignore` flags (Include, Only). Pure.
 std::vector<TestCase> select_cases(const RunSettings& settings, std::span<const TestCase> cases);
 
-// Selects, turns benchmarks into plain tests unless benchmarks run, numbers the cases,
+// Selects, keeps this shard's share (the other shards' cases count as filtered out), turns
+// benchmarks into plain tests unless benchmarks run, numbers the cases,
 // sets their name fill, counts, settles the seed and puts the tests in start order. Reads
 // the system clock only when a shuffle has no seed of its own (and panics when it reads
 // before 1970).
