@@ -1,0 +1,11 @@
+#pragma once
+// Everything a test file needs: self-registering tests and benchmarks (registration.hpp),
+// the check macros (CHECK, CHECK_EQ, CHECK_NE, CHECKED_INDEX), panics, and the debug text
+// through which checks show values (overload `std::string debug_text(const T&)` beside
+// your type to show it your way). Link testrun::main for a ready main(), or call
+// testrun::run_registered_tests() from your own.
+#include "checks/check.hpp"
+#include "checks/debug_text.hpp"
+#include "checks/panic.hpp"
+#include "runner/bench.hpp"
+#include "testrun/registration.hpp"

@@ -1,0 +1,105 @@
+#include "testrun/registration.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "platform/process_exit.hpp"
+#include "platform/standard_streams.hpp"
+#include "runner/entry.hpp"
+
+namespace testrun {
+namespace {
+
+// Filled while static objects are built, which may happen on more than one thread when a
+// program loads code late.
+struct Registry {
+  std::mutex mutex;
+  std::vector<runner::TestCase> cases;
+};
+
+Registry& registry() {
+  static auto* instance = new Registry;  // never destroyed: registrars may outlive main
+  return *instance;
+}
+
+runner::TestCase make_case(std::string_view name, detail::Position where, std::initializer_list<Attribute> attributes) {
+  runner::TestCase test;
+  test.name = std::string(name);
+  test.source_path = where.file;
+  test.start_line = where.line;
+  test.start_col = where.column;
+  test.end_line = where.line;
+  test.end_col = where.column + name.size();
+  test.category = runner::TestCategory::Unit;
+  for (const Attribute& attribute : attributes) {
+    switch (attribute.kind) {
+      case Attribute::Kind::Ignore:
+        test.ignore = true;
+        test.ignore_message = attribute.text;
+        break;
+      case Attribute::Kind::ShouldPanic:
+        if (attribute.text) {
+          test.panic_expectation = runner::MustPanicWith{*attribute.text};
+        } else {
+          test.panic_expectation = runner::MustPanic{};
+        }
+        break;
+    }
+  }
+  return test;
+}
+
+void add(runner::TestCase test) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  registry().cases.push_back(std::move(test));
+}
+
+std::string position_of(const runner::TestCase& test) {
+  return test.source_path + ":" + std::to_string(test.start_line) + ":" + std::to_string(test.start_col);
+}
+
+}  // namespace
+
+namespace detail {
+
+Registrar::Registrar(std::string_view name, Position where, void (*body)(), std::initializer_list<Attribute> attributes) {
+  runner::TestCase test = make_case(name, where, attributes);
+  test.body = runner::PlainTest{[body]() -> std::optional<std::string> {
+    body();
+    return std::nullopt;
+  }};
+  add(std::move(test));
+}
+
+Registrar::Registrar(std::string_view name, Position where, void (*body)(runner::Bencher&),
+                     std::initializer_list<Attribute> attributes) {
+  runner::TestCase test = make_case(name, where, attributes);
+  test.body = runner::Benchmark{body};
+  add(std::move(test));
+}
+
+}  // namespace detail
+
+int run_registered_tests() {
+  std::vector<runner::TestCase> cases;
+  {
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    cases = registry().cases;
+  }
+  std::stable_sort(cases.begin(), cases.end(),
+                   [](const runner::TestCase& a, const runner::TestCase& b) { return a.name < b.name; });
+  for (std::size_t i = 1; i < cases.size(); ++i) {
+    if (cases[i].name == cases[i - 1].name) {
+      (void)platform::write_all(platform::standard_error,
+                                "error: two tests are named `" + cases[i].name + "`: at " + position_of(cases[i - 1]) +
+                                    " and at " + position_of(cases[i]) + "\n");
+      platform::flush_and_exit(101);
+    }
+  }
+  runner::run_static_tests(std::span<const runner::TestCase>(cases));
+  return 0;
+}
+
+}  // namespace testrun
