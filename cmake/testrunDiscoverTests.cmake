@@ -1,0 +1,34 @@
+# testrun_discover_tests(<target> [TEST_PREFIX <prefix>] [EXTRA_ARGS <arg>...]
+#                        [PROPERTIES <name> <value>...])
+#
+# Adds one CTest test per case the executable registers, read from its own listing after
+# each build (through the target's CROSSCOMPILING_EMULATOR when it has one). Each test runs
+# the executable with the exact-name filter, so `ctest -R`, IDEs and CTest's parallelism
+# see every case. PROPERTIES are set on every discovered test.
+set(_TESTRUN_DISCOVERY_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/testrunDiscoverTestsScript.cmake")
+
+function(testrun_discover_tests target)
+  cmake_parse_arguments(ARG "" "TEST_PREFIX" "EXTRA_ARGS;PROPERTIES" ${ARGN})
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_testrun_tests.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_testrun_include.cmake")
+  get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}"
+            "-DTEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+            "-DTEST_EMULATOR=${emulator}"
+            "-DTEST_PREFIX=${ARG_TEST_PREFIX}"
+            "-DTEST_EXTRA_ARGS=${ARG_EXTRA_ARGS}"
+            "-DTEST_PROPERTIES=${ARG_PROPERTIES}"
+            "-DTESTS_FILE=${tests_file}"
+            -P "${_TESTRUN_DISCOVERY_SCRIPT}"
+    BYPRODUCTS "${tests_file}"
+    VERBATIM)
+  # CTest reads this at test time; before the first build there is nothing to discover.
+  file(WRITE "${include_file}"
+       "if(EXISTS \"${tests_file}\")\n"
+       "  include(\"${tests_file}\")\n"
+       "else()\n"
+       "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
