@@ -20,7 +20,9 @@ struct ChildOptions {
   // Overrides applied on top of the parent's environment; nullopt unsets the variable.
   EnvOverrides env;
   // Variables of the parent whose name starts with TESTRUN_ are dropped unless this is set,
-  // so a developer's shell settings cannot change expected output.
+  // so a developer's shell settings cannot change expected output. A build farm's test
+  // variables (TEST_SHARD_INDEX, XML_OUTPUT_FILE, ...) are always dropped: they are meant
+  // for the test process, not its children.
   bool keep_testrun_env = false;
   // Where standard output goes. A stdout_path (for example "/dev/full") sends it to that file.
   ChildOutput output = ChildOutput::Pipe;
