@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything with the given preset (default: default) and runs the whole suite;
-# `scripts/test.sh bazel` does the same with the Bazel build.
+# Builds everything with the given preset (default: default) and runs the whole suite:
+#   scripts/test.sh            # Linux
+#   scripts/test.sh asan       # Linux under AddressSanitizer + UndefinedBehaviorSanitizer
+#   scripts/test.sh windows    # Windows, cross-built with MinGW-w64, every suite under Wine
+#   scripts/test.sh bazel      # the Bazel build of the same sources
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
-scripts/install-deps.sh
+case "$preset" in
+  windows) scripts/install-deps.sh --windows ;;
+  bazel) scripts/install-deps.sh --bazel ;;
+  *) scripts/install-deps.sh ;;
+esac
 if [[ "$preset" == bazel ]]; then
   # The Bazel build of the same sources (offline: see README.md). Its output root and
   # server live under build/bazel, out of the tree and of the developer's own Bazel cache.
@@ -13,6 +20,11 @@ if [[ "$preset" == bazel ]]; then
   if [[ -n "${CI:-}" ]]; then trap '"${bazel[@]}" shutdown' EXIT; fi
   "${bazel[@]}" test //...
   exit
+fi
+if [[ "$preset" == windows ]]; then
+  # The Windows executables must say what the Linux ones say: the parity test runs both.
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target dashboard_projection_tests runner_fixture_tests
 fi
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
