@@ -75,10 +75,17 @@ TEST(OutputFailures, LogfileWarningThatCannotBeWrittenFailsTheRun) {
 
 TEST(OutputFailures, TerminalDescriptionsThatAreNotRegularFilesArePassedOver) {
   const auto dir = test_support::scratch_dir("fifo-terminfo");
+#ifdef _WIN32
+  // No FIFO can stand in a folder here, but a reserved name is a device in every folder.
+  const std::string special = "nul";
+  std::filesystem::create_directories(dir / "n");
+#else
+  const std::string special = "fifoterm";
   std::filesystem::create_directories(dir / "f");
   ASSERT_TRUE(platform::make_fifo((dir / "f" / "fifoterm").string()));
+#endif
   std::filesystem::create_directories(dir / "d" / "dirterm");
-  for (const std::string term : {"fifoterm", "dirterm"}) {
+  for (const std::string& term : {special, std::string("dirterm")}) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--color", "never"}, {"--color", "always"}, {"-Z", "unstable-options", "--format", "json"}}) {
       SCOPED_TRACE(term + " " + args.back());

@@ -3,11 +3,28 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "os_error.hpp"
 #include "wide.hpp"
 
 namespace platform {
+namespace {
+
+// Reserved names (NUL, CON, COM1, ...) name a device in every folder, and the system gives
+// such a path the attributes of a plain file; its full form is in the device namespace.
+bool names_a_device(const std::wstring& path) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return false;
+  full.resize(length);
+  constexpr std::wstring_view device_namespace = L"\\\\.\\";
+  return full.starts_with(device_namespace) && !path.starts_with(device_namespace);
+}
+
+}  // namespace
 
 std::string utf8_of(const std::filesystem::path& path) { return narrow(path.native()); }
 
@@ -16,7 +33,9 @@ bool path_exists(const std::string& path) {
 }
 
 bool is_regular_file(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+  const std::wstring wide = widen(path);
+  if (names_a_device(wide)) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 

@@ -481,14 +481,22 @@ TEST(FindTerminfoFile, DirectoryOrderThenLetterBeforeHexPath) {
 
 TEST(FindTerminfoFile, OnlyRegularFilesAreDescriptions) {
   const auto root = scratch_dir("special");
+#ifdef _WIN32
+  // No FIFO can stand in a folder here, but a reserved name is a device in every folder
+  // (which no later folder can hold a regular file of).
+  std::filesystem::create_directories(root / "n");
+  EXPECT_FALSE(reports::find_terminfo_file("nul", {root}).has_value());
+  EXPECT_FALSE(reports::read_terminfo_file(root / "n" / "nul").has_value());
+#else
   std::filesystem::create_directories(root / "x");
   ASSERT_TRUE(platform::make_fifo((root / "x" / "xterm").string()));
+  // Reading one must not block either, whatever took the file's place after the lookup.
+  EXPECT_FALSE(reports::read_terminfo_file(root / "x" / "xterm").has_value());
+#endif
   std::filesystem::create_directories(root / "78" / "xterm");
   write_file(root / "later" / "x" / "xterm", "regular");
   EXPECT_EQ(reports::find_terminfo_file("xterm", {root, root / "later"}).value(), root / "later" / "x" / "xterm");
   EXPECT_FALSE(reports::find_terminfo_file("xterm", {root}).has_value());
-  // Reading one must not block either, whatever took the file's place after the lookup.
-  EXPECT_FALSE(reports::read_terminfo_file(root / "x" / "xterm").has_value());
   EXPECT_FALSE(reports::read_terminfo_file(root / "78" / "xterm").has_value());
 }
 
