@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "test_support/child_process.hpp"
+#include "test_support/not_unicode.hpp"
+#include "test_support/os_errors.hpp"
 
 namespace {
 
@@ -233,14 +236,16 @@ TEST(DashboardRun, LogFileGetsOneLinePerTest) {
 }
 
 TEST(DashboardRun, LogFileThatCannotBeCreatedStopsBeforeAnyOutput) {
+  const auto log = scratch_file("no-such-folder") / "run.log";
+  const std::string not_found = test_support::create_file_error(log);
+  EXPECT_NE(not_found.find("kind: NotFound"), std::string::npos) << not_found;
   for (const bool list : {false, true}) {
-    std::vector<std::string> args = {"--logfile", "/nonexistent-dir/run.log"};
+    std::vector<std::string> args = {"--logfile", platform::utf8_of(log)};
     if (list) args.push_back("--list");
     const auto result = run(args);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              "warning: `--logfile` is deprecated"
-              "error: io error when listing tests: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n");
+    EXPECT_EQ(result.err, "warning: `--logfile` is deprecated"
+                          "error: io error when listing tests: " + not_found + "\n");
     EXPECT_TRUE(result.exited_with(101));
   }
 }
@@ -277,20 +282,27 @@ TEST(DashboardRun, MalformedThreadCountPanicsOnTheMainThreadOnlyWhenRunning) {
 }
 
 TEST(DashboardRun, ArgumentThatIsNotUnicodePanics) {
-  const auto result = run({"\xff"});
+  // On Windows the argument reaches the child as an unpaired surrogate.
+  const auto result = run({test_support::NOT_UNICODE});
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err.rfind("\nthread 'main' (", 0), 0u) << result.err;
-  EXPECT_NE(result.err.find("not valid Unicode"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("process argument 1 is not valid Unicode"), std::string::npos) << result.err;
   EXPECT_TRUE(result.exited_with(101));
 }
 
 TEST(DashboardRun, WriteErrorOnStandardOutputIsReported) {
   for (const bool list : {false, true}) {
     test_support::ChildOptions options;
+#ifdef _WIN32
+    // No device is always full here: a reader that went away is the write failure instead.
+    options.output = test_support::ChildOutput::BrokenPipe;
+    const std::string os_error = test_support::broken_pipe_error();
+#else
     options.stdout_path = "/dev/full";
+    const std::string os_error = "Os { code: 28, kind: StorageFull, message: \"No space left on device\" }";
+#endif
     const auto result = run(list ? std::vector<std::string>{"--list"} : std::vector<std::string>{}, options);
-    EXPECT_EQ(result.err,
-              "error: io error when listing tests: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }\n");
+    EXPECT_EQ(result.err, "error: io error when listing tests: " + os_error + "\n");
     EXPECT_TRUE(result.exited_with(101));
   }
 }

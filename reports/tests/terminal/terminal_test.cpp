@@ -118,10 +118,13 @@ TEST(CapabilityTerminal, ExpansionErrorsAreInvalidData) {
 }
 
 TEST(CapabilityTerminal, WriteFailuresAreReturned) {
+  // The system's own error for a descriptor that is not open (EBADF, or an invalid handle).
+  const platform::IoStatus not_open = platform::write_all(-1, "text");
+  ASSERT_TRUE(not_open.has_value());
   CapabilityTerminal terminal(-1, description(8, {{"setaf", SETAF}, {"setab", ""}, {"sgr0", "\x1b[0m"}}));
-  EXPECT_EQ(terminal.write("text").value().code.value(), EBADF);
-  EXPECT_EQ(terminal.set_foreground(reports::GREEN).error().code.value(), EBADF);
-  EXPECT_EQ(terminal.reset_colours().error().code.value(), EBADF);
+  EXPECT_EQ(terminal.write("text").value().code, not_open->code);
+  EXPECT_EQ(terminal.set_foreground(reports::GREEN).error().code, not_open->code);
+  EXPECT_EQ(terminal.reset_colours().error().code, not_open->code);
 }
 
 // ---- ConsoleAttributeTerminal -----------------------------------------------------------
