@@ -10,6 +10,7 @@
 #include "reports/terminal.hpp"
 #include "model/settings.hpp"
 #include "terminal_test_support.hpp"
+#include "test_support/terminfo.hpp"
 
 namespace {
 
@@ -170,8 +171,8 @@ TEST(ConsoleAttributeTerminal, AttributeWord) {
 
 TEST(OpenTerminal, PicksTheTerminalKindFromTheEnvironment) {
   const auto nowhere = (terminal_test::scratch_dir("open") / "none").string();
-  const auto db = terminal_test::compile_with_tic(
-      "fxopen|fixture,\n\tcolors#8, setaf=<%p1%d>, setab=[%p1%d], sgr0=<0>,\n");
+  // fxopen: colors#8, setaf=<%p1%d>, setab=[%p1%d], sgr0=<0>
+  const auto db = test_support::terminfo_database(terminal_test::FIXTURES);
   struct Case {
     const char* what;
     std::optional<std::string> term, msyscon;
