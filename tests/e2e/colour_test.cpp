@@ -10,6 +10,7 @@
 #include "test_support/child_process.hpp"
 #include "test_support/files.hpp"
 #include "test_support/terminfo.hpp"
+#include "test_support/windows_skip.hpp"
 
 namespace {
 
@@ -103,6 +104,7 @@ std::string run_on_pty(const std::vector<std::string>& args, const test_support:
 }
 
 TEST(Colour, AutoColoursOnATerminalUnlessCaptureIsOff) {
+  SKIP_ON_WINDOWS(test_support::NO_TERMINAL_FOR_A_CHILD);
   // No description: the console-attribute terminal shows colours as ANSI on a terminal.
   const auto env = isolated_env(std::nullopt);
   const std::string coloured = run_on_pty({}, env);
@@ -118,6 +120,7 @@ TEST(Colour, AutoColoursOnATerminalUnlessCaptureIsOff) {
 }
 
 TEST(Colour, AutoOnATerminalWithASystemDescription) {
+  SKIP_ON_WINDOWS(test_support::NO_TERMINAL_FOR_A_CHILD);
   const std::string out = run_on_pty({}, {{"TERM", "xterm-256color"}, {"TERMINFO", std::nullopt},
                                           {"TERMINFO_DIRS", std::nullopt}});
   EXPECT_NE(out.find(" ... " + ESC + "[32mok" + ESC + "(B" + ESC + "[m\r\n"), std::string::npos) << out;

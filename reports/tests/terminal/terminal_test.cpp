@@ -11,6 +11,7 @@
 #include "model/settings.hpp"
 #include "terminal_test_support.hpp"
 #include "test_support/terminfo.hpp"
+#include "test_support/windows_skip.hpp"
 
 namespace {
 
@@ -145,6 +146,8 @@ TEST(ConsoleAttributeTerminal, TracksColoursAndWritesNothingIntoAPipe) {
 }
 
 TEST(ConsoleAttributeTerminal, OnATerminalShowsTheColoursAsAnsiEscapes) {
+  SKIP_ON_WINDOWS("Windows has no pseudo-terminal pair, and a console changes attributes instead of writing escapes; "
+                  "covered by WindowsConsole.*, which windows.console runs on a real Wine console");
   platform::PseudoTerminal pty;
   ASSERT_TRUE(pty.is_open());
   {
@@ -218,6 +221,7 @@ void write_ok(const runner::RunSettings& settings) {
 }
 
 TEST(ColourDecision, AutoColoursOnATerminalOnlyWithCapture) {
+  SKIP_ON_WINDOWS(test_support::NO_TERMINAL_FOR_A_CHILD);
   EnvGuard env;
   env.unset("TERM").unset("MSYSCON");
   runner::RunSettings captured;
@@ -238,6 +242,7 @@ TEST(ColourDecision, AutoColoursOnATerminalOnlyWithCapture) {
 }
 
 TEST(ColourDecision, SystemDescriptionOnAPty) {
+  SKIP_ON_WINDOWS(test_support::NO_TERMINAL_FOR_A_CHILD);
   EnvGuard env;
   env.set("TERM", "xterm-256color").unset("TERMINFO").unset("TERMINFO_DIRS");
   runner::RunSettings captured;

@@ -11,6 +11,7 @@
 #include "platform/internal/special_files.hpp"
 #include "terminal_test_support.hpp"
 #include "test_support/terminfo.hpp"
+#include "test_support/windows_skip.hpp"
 
 namespace {
 
@@ -247,6 +248,8 @@ TEST(TicFixture, ExtendedCapabilitiesAreIgnored) {
 // (except the placeholders, whose short names the tables do not hold, and the termcap-only
 // tail from OTi2 on, which tic does not store) to a value naming its position.
 TEST(TicFixture, NameTablesFollowTheStandardOrder) {
+  SKIP_ON_WINDOWS(test_support::needs_linux_program(
+      "tic", "this test on Linux (the fixture is made from the name tables, the same source on both systems)"));
   std::string source = "allcaps|every standard capability,\n";
   std::map<std::string, bool> want_booleans;
   std::map<std::string, std::uint32_t> want_numbers;
