@@ -290,6 +290,29 @@ TEST(DashboardRun, ArgumentThatIsNotUnicodePanics) {
   EXPECT_TRUE(result.exited_with(101));
 }
 
+#ifdef _WIN32
+// Windows hands a program its command line as UTF-16: characters beyond ASCII, in the
+// program's own path and in its arguments (surrogate pairs too), must reach it intact.
+TEST(DashboardRun, ArgumentsBeyondAsciiArriveIntact) {
+  const auto scratch = scratch_file("beyond-ascii");
+  const auto dir = scratch / std::filesystem::path(u8"pr\u00fcfung-\u00e9");
+  std::filesystem::create_directories(dir);
+  const auto copy = dir / std::filesystem::path(u8"t\u00ebst-\U0001F600.exe");
+  std::filesystem::copy_file(kExe, copy, std::filesystem::copy_options::overwrite_existing);
+  const std::string program = platform::utf8_of(copy);
+
+  const auto help = test_support::run(program, {"--help"});
+  EXPECT_EQ(help.out.rfind("Usage: " + program + " [OPTIONS] [FILTERS...]\n", 0), 0u) << help.out;
+  EXPECT_TRUE(help.exited_with(0));
+
+  const auto rejected = test_support::run(program, {"--b\u00f6gus-\U0001F600"});
+  EXPECT_EQ(rejected.err, "error: Unrecognized option: 'b\u00f6gus-\U0001F600'\n");
+  EXPECT_TRUE(rejected.exited_with(101));
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+}
+#endif
+
 TEST(DashboardRun, WriteErrorOnStandardOutputIsReported) {
   for (const bool list : {false, true}) {
     test_support::ChildOptions options;
