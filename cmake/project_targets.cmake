@@ -35,3 +35,50 @@ function(project_shipped_executable target)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()
+
+# Terminfo fixtures for the tests of `target`: a Windows test cannot run tic or infocmp (Wine
+# passes a Linux program neither its standard streams nor its exit status), so a Windows
+# build runs them on the Linux host, into ${CMAKE_BINARY_DIR}/terminfo where
+# test_support::terminfo_database and infocmp_output read them. SOURCES are files of terminfo
+# sources, each compiled into <its name> and, with extended capabilities, <its name>-x;
+# INFOCMP names entries of the system's database to describe. Linux tests run the tools
+# themselves.
+function(prebuild_terminfo target)
+  if(NOT WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;INFOCMP" ${ARGN})
+  find_program(TIC_PROGRAM tic REQUIRED)
+  find_program(INFOCMP_PROGRAM infocmp REQUIRED)
+  set(dir "${CMAKE_BINARY_DIR}/terminfo")
+  set(outputs)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(stem "${source}" NAME_WE)
+    get_filename_component(source "${source}" ABSOLUTE)
+    add_custom_command(
+      OUTPUT "${dir}/${stem}.stamp"
+      COMMAND "${CMAKE_COMMAND}" -E rm -rf "${dir}/${stem}" "${dir}/${stem}-x"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${dir}/${stem}" "${dir}/${stem}-x"
+      COMMAND "${TIC_PROGRAM}" -o "${dir}/${stem}" "${source}"
+      COMMAND "${TIC_PROGRAM}" -x -o "${dir}/${stem}-x" "${source}"
+      COMMAND "${CMAKE_COMMAND}" -E touch "${dir}/${stem}.stamp"
+      DEPENDS "${source}"
+      COMMENT "Compiling the terminfo fixtures ${stem} with tic"
+      VERBATIM)
+    list(APPEND outputs "${dir}/${stem}.stamp")
+  endforeach()
+  foreach(name IN LISTS ARG_INFOCMP)
+    foreach(flag "" "-L")
+      set(view "${dir}/infocmp/${name}${flag}.txt")
+      add_custom_command(
+        OUTPUT "${view}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${dir}/infocmp"
+        COMMAND sh -c "\"$0\" -1 ${flag} \"$1\" > \"$2\"" "${INFOCMP_PROGRAM}" "${name}" "${view}"
+        COMMENT "Describing the terminfo entry ${name} with infocmp ${flag}"
+        VERBATIM)
+      list(APPEND outputs "${view}")
+    endforeach()
+  endforeach()
+  add_custom_target(${target}_terminfo DEPENDS ${outputs})
+  add_dependencies(${target} ${target}_terminfo)
+endfunction()

@@ -14,6 +14,7 @@
 #include "test_support/child_process.hpp"
 #include "test_support/consumer.hpp"
 #include "test_support/files.hpp"
+#include "test_support/windows_skip.hpp"
 
 namespace {
 
@@ -89,6 +90,9 @@ TEST(BuildFarm, StatusAndJunitFilesHoldThisShard) {
   std::vector<std::string> names = reported(result.out);
   ASSERT_EQ(names.size(), 2U) << result.out;  // the second and fourth of five, by name
   const std::string document = test_support::read_file(xml);
+  for (const auto& name : names) EXPECT_NE(document.find(" name=\"" + name + "\""), std::string::npos) << document;
+  SKIP_ON_WINDOWS(test_support::needs_linux_program(
+      "xmllint", "windows.same_bytes_as_linux (the JUnit sink that writes this file gives the Linux build's bytes)"));
   const auto parsed = test_support::run_consumer("xmllint", {"--noout", "-"}, document);
   EXPECT_EQ(parsed.status, 0) << parsed.err << document;
   const auto in_document = test_support::run_consumer(

@@ -3,13 +3,14 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
+#include "platform/files.hpp"
 #include "test_support/child_process.hpp"
 #include "test_support/files.hpp"
+#include "test_support/terminfo.hpp"
+#include "test_support/windows_skip.hpp"
 
 namespace {
 
@@ -18,14 +19,11 @@ const std::string ESC = "\x1b";
 using test_support::read_file;
 using test_support::scratch_dir;
 
-// A terminfo database holding one entry compiled by tic from the source.
-std::filesystem::path compile_with_tic(const std::string& source) {
-  const auto dir = scratch_dir("tic");
-  std::ofstream(dir / "entry.ti") << source;
-  const std::string command =
-      "tic -o '" + (dir / "db").string() + "' '" + (dir / "entry.ti").string() + "' 2>/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  return dir / "db";
+// fxcolour (colors#8, setaf=<%p1%d>, setab=[%p1%d], sgr0=</>) and fxbroken (setaf=%p1%z,
+// which cannot be expanded), compiled by tic.
+std::filesystem::path fixtures() {
+  return test_support::terminfo_database(std::filesystem::path(PROJECT_SOURCE_DIR) / "tests" / "e2e" /
+                                         "colour_fixtures.ti");
 }
 
 // Environment with no description anywhere unless the test names one.
@@ -69,9 +67,8 @@ TEST(Colour, MissingDescriptionUnderMinttyUsesAnsiColours) {
 }
 
 TEST(Colour, DescriptionFromTerminfo) {
-  const auto db = compile_with_tic("fxcolour|fixture,\n\tcolors#8, setaf=<%p1%d>, setab=[%p1%d], sgr0=</>,\n");
   test_support::ChildOptions options;
-  options.env = isolated_env("fxcolour", db.string());
+  options.env = isolated_env("fxcolour", platform::utf8_of(fixtures()));
   const auto coloured = test_support::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
   EXPECT_TRUE(coloured.exited_with(0)) << coloured.err;
   EXPECT_NE(coloured.out.find(" ... <2>ok</>\n"), std::string::npos) << coloured.out;
@@ -86,9 +83,8 @@ TEST(Colour, DescriptionFromTerminfo) {
 }
 
 TEST(Colour, ExpansionErrorEndsTheRunAsAnIoError) {
-  const auto db = compile_with_tic("fxbroken|broken setaf,\n\tcolors#8, setaf=%p1%z, setab=x, sgr0=Z,\n");
   test_support::ChildOptions options;
-  options.env = isolated_env("fxbroken", db.string());
+  options.env = isolated_env("fxbroken", platform::utf8_of(fixtures()));
   const auto result = test_support::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
   EXPECT_TRUE(result.exited_with(101));
   EXPECT_NE(result.err.find("Custom { kind: InvalidData, error: \"unrecognized format option z\" }"),
@@ -108,6 +104,7 @@ std::string run_on_pty(const std::vector<std::string>& args, const test_support:
 }
 
 TEST(Colour, AutoColoursOnATerminalUnlessCaptureIsOff) {
+  SKIP_ON_WINDOWS(test_support::NO_TERMINAL_FOR_A_CHILD);
   // No description: the console-attribute terminal shows colours as ANSI on a terminal.
   const auto env = isolated_env(std::nullopt);
   const std::string coloured = run_on_pty({}, env);
@@ -123,6 +120,7 @@ TEST(Colour, AutoColoursOnATerminalUnlessCaptureIsOff) {
 }
 
 TEST(Colour, AutoOnATerminalWithASystemDescription) {
+  SKIP_ON_WINDOWS(test_support::NO_TERMINAL_FOR_A_CHILD);
   const std::string out = run_on_pty({}, {{"TERM", "xterm-256color"}, {"TERMINFO", std::nullopt},
                                           {"TERMINFO_DIRS", std::nullopt}});
   EXPECT_NE(out.find(" ... " + ESC + "[32mok" + ESC + "(B" + ESC + "[m\r\n"), std::string::npos) << out;

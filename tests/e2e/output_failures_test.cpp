@@ -12,15 +12,15 @@
 #include "platform/internal/special_files.hpp"
 #include "test_support/child_process.hpp"
 #include "test_support/files.hpp"
+#include "test_support/os_errors.hpp"
 
 namespace {
 
 const std::string kExe = DASHBOARD_TESTS_EXE;
 
-const std::string kBrokenPipe =
-    "error: io error when listing tests: Os { code: 32, kind: BrokenPipe, message: \"Broken pipe\" }\n";
-const std::string kStorageFull =
-    "error: io error when listing tests: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }\n";
+std::string listing_error(const std::string& os_error) {
+  return "error: io error when listing tests: " + os_error + "\n";
+}
 
 test_support::ChildOptions unstable(test_support::ChildOutput output) {
   test_support::ChildOptions options;
@@ -30,6 +30,8 @@ test_support::ChildOptions unstable(test_support::ChildOutput output) {
 }
 
 TEST(OutputFailures, AReaderThatWentAwayIsAnIoErrorInEveryFormat) {
+  const std::string broken_pipe = listing_error(test_support::broken_pipe_error());
+  ASSERT_NE(broken_pipe.find("kind: BrokenPipe"), std::string::npos) << broken_pipe;
   for (const std::string format : {"pretty", "terse", "json", "junit"}) {
     for (const bool list : {false, true}) {
       std::vector<std::string> args{"-Z", "unstable-options", "--format", format};
@@ -38,24 +40,32 @@ TEST(OutputFailures, AReaderThatWentAwayIsAnIoErrorInEveryFormat) {
       const auto result = test_support::run(kExe, args, unstable(test_support::ChildOutput::BrokenPipe));
       EXPECT_FALSE(result.signal.has_value()) << "ended by signal " << result.signal.value_or(0);
       EXPECT_TRUE(result.exited_with(101));
-      EXPECT_EQ(result.err, kBrokenPipe);
+      EXPECT_EQ(result.err, broken_pipe);
     }
   }
 }
 
 TEST(OutputFailures, HelpThatCannotBeWrittenFails) {
-  test_support::ChildOptions full;
-  full.stdout_path = "/dev/full";
-  const auto to_full = test_support::run(kExe, {"--help"}, full);
-  EXPECT_TRUE(to_full.exited_with(101));
-  EXPECT_EQ(to_full.err, kStorageFull);
+  test_support::ChildOptions failing;
+#ifdef _WIN32
+  // No device is always full here: a reader that went away is the write failure instead.
+  failing.output = test_support::ChildOutput::BrokenPipe;
+  const std::string expected = listing_error(test_support::broken_pipe_error());
+#else
+  failing.stdout_path = "/dev/full";
+  const std::string expected = listing_error("Os { code: 28, kind: StorageFull, message: \"No space left on device\" }");
+#endif
+  const auto unwritable = test_support::run(kExe, {"--help"}, failing);
+  EXPECT_TRUE(unwritable.exited_with(101));
+  EXPECT_EQ(unwritable.err, expected);
 
   test_support::ChildOptions closed;
   closed.output = test_support::ChildOutput::Closed;
   const auto to_closed = test_support::run(kExe, {"--help"}, closed);
   EXPECT_TRUE(to_closed.exited_with(101));
-  EXPECT_EQ(to_closed.err.rfind("error: io error when listing tests: Os { code: 9, kind: Uncategorized, ", 0), 0u)
-      << to_closed.err;
+  const std::string closed_error = listing_error(test_support::closed_descriptor_error());
+  EXPECT_NE(closed_error.find("kind: Uncategorized"), std::string::npos) << closed_error;
+  EXPECT_EQ(to_closed.err, closed_error);
 }
 
 TEST(OutputFailures, LogfileWarningThatCannotBeWrittenFailsTheRun) {
@@ -75,10 +85,17 @@ TEST(OutputFailures, LogfileWarningThatCannotBeWrittenFailsTheRun) {
 
 TEST(OutputFailures, TerminalDescriptionsThatAreNotRegularFilesArePassedOver) {
   const auto dir = test_support::scratch_dir("fifo-terminfo");
+#ifdef _WIN32
+  // No FIFO can stand in a folder here, but a reserved name is a device in every folder.
+  const std::string special = "nul";
+  std::filesystem::create_directories(dir / "n");
+#else
+  const std::string special = "fifoterm";
   std::filesystem::create_directories(dir / "f");
   ASSERT_TRUE(platform::make_fifo((dir / "f" / "fifoterm").string()));
+#endif
   std::filesystem::create_directories(dir / "d" / "dirterm");
-  for (const std::string term : {"fifoterm", "dirterm"}) {
+  for (const std::string& term : {special, std::string("dirterm")}) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--color", "never"}, {"--color", "always"}, {"-Z", "unstable-options", "--format", "json"}}) {
       SCOPED_TRACE(term + " " + args.back());

@@ -270,7 +270,13 @@ TEST(RunnerFailures, MinimumStackSetting) {
     std::optional<std::string> value;
     std::string size;
   };
-  for (const Case& c : {Case{"+65536", "65536"}, Case{"131072", "131072"}, Case{"64k", "2097152"},
+#ifdef _WIN32
+  // Wine gives no thread a stack below 1 MiB: sizes above it show the setting there.
+  const std::string small = "3145728", other = "4194304";
+#else
+  const std::string small = "65536", other = "131072";
+#endif
+  for (const Case& c : {Case{"+" + small, small}, Case{other, other}, Case{"64k", "2097152"},
                         Case{"-65536", "2097152"}, Case{"", "2097152"}, Case{std::nullopt, "2097152"}}) {
     SCOPED_TRACE(c.value.value_or("<unset>"));
     const auto result = run({"--exact", "--show-output", "stack_size"}, {{"TESTRUN_MIN_STACK", c.value}});
@@ -303,8 +309,12 @@ TEST(RunnerFailures, StackOverflowIsReportedAndEndsTheProcess) {
 #endif
   const auto result = run({"--ignored", "--exact", "abort_stack_overflow"});
   EXPECT_EQ(test_support::mask_times_and_ids(result.err), "\nthread 'abort_stack_overflow' ({ID}) has overflowed its stack\n");
+  // An abnormal end: a signal, or the fail-fast status on Windows.
+  EXPECT_TRUE(result.aborted);
+#ifndef _WIN32
   EXPECT_FALSE(result.exit_code.has_value());
   EXPECT_TRUE(result.signal.has_value());
+#endif
   // No capture flush: the test's output is lost with the process.
   EXPECT_EQ(result.out, "\nrunning 1 test\n");
 }

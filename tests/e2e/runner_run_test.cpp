@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "test_support/child_process.hpp"
+#include "test_support/not_unicode.hpp"
+#include "test_support/os_errors.hpp"
 
 namespace {
 
@@ -233,14 +236,16 @@ TEST(DashboardRun, LogFileGetsOneLinePerTest) {
 }
 
 TEST(DashboardRun, LogFileThatCannotBeCreatedStopsBeforeAnyOutput) {
+  const auto log = scratch_file("no-such-folder") / "run.log";
+  const std::string not_found = test_support::create_file_error(log);
+  EXPECT_NE(not_found.find("kind: NotFound"), std::string::npos) << not_found;
   for (const bool list : {false, true}) {
-    std::vector<std::string> args = {"--logfile", "/nonexistent-dir/run.log"};
+    std::vector<std::string> args = {"--logfile", platform::utf8_of(log)};
     if (list) args.push_back("--list");
     const auto result = run(args);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              "warning: `--logfile` is deprecated"
-              "error: io error when listing tests: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n");
+    EXPECT_EQ(result.err, "warning: `--logfile` is deprecated"
+                          "error: io error when listing tests: " + not_found + "\n");
     EXPECT_TRUE(result.exited_with(101));
   }
 }
@@ -277,20 +282,50 @@ TEST(DashboardRun, MalformedThreadCountPanicsOnTheMainThreadOnlyWhenRunning) {
 }
 
 TEST(DashboardRun, ArgumentThatIsNotUnicodePanics) {
-  const auto result = run({"\xff"});
+  // On Windows the argument reaches the child as an unpaired surrogate.
+  const auto result = run({test_support::NOT_UNICODE});
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err.rfind("\nthread 'main' (", 0), 0u) << result.err;
-  EXPECT_NE(result.err.find("not valid Unicode"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("process argument 1 is not valid Unicode"), std::string::npos) << result.err;
   EXPECT_TRUE(result.exited_with(101));
 }
+
+#ifdef _WIN32
+// Windows hands a program its command line as UTF-16: characters beyond ASCII, in the
+// program's own path and in its arguments (surrogate pairs too), must reach it intact.
+TEST(DashboardRun, ArgumentsBeyondAsciiArriveIntact) {
+  const auto scratch = scratch_file("beyond-ascii");
+  const auto dir = scratch / std::filesystem::path(u8"pr\u00fcfung-\u00e9");
+  std::filesystem::create_directories(dir);
+  const auto copy = dir / std::filesystem::path(u8"t\u00ebst-\U0001F600.exe");
+  std::filesystem::copy_file(kExe, copy, std::filesystem::copy_options::overwrite_existing);
+  const std::string program = platform::utf8_of(copy);
+
+  const auto help = test_support::run(program, {"--help"});
+  EXPECT_EQ(help.out.rfind("Usage: " + program + " [OPTIONS] [FILTERS...]\n", 0), 0u) << help.out;
+  EXPECT_TRUE(help.exited_with(0));
+
+  const auto rejected = test_support::run(program, {"--b\u00f6gus-\U0001F600"});
+  EXPECT_EQ(rejected.err, "error: Unrecognized option: 'b\u00f6gus-\U0001F600'\n");
+  EXPECT_TRUE(rejected.exited_with(101));
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+}
+#endif
 
 TEST(DashboardRun, WriteErrorOnStandardOutputIsReported) {
   for (const bool list : {false, true}) {
     test_support::ChildOptions options;
+#ifdef _WIN32
+    // No device is always full here: a reader that went away is the write failure instead.
+    options.output = test_support::ChildOutput::BrokenPipe;
+    const std::string os_error = test_support::broken_pipe_error();
+#else
     options.stdout_path = "/dev/full";
+    const std::string os_error = "Os { code: 28, kind: StorageFull, message: \"No space left on device\" }";
+#endif
     const auto result = run(list ? std::vector<std::string>{"--list"} : std::vector<std::string>{}, options);
-    EXPECT_EQ(result.err,
-              "error: io error when listing tests: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }\n");
+    EXPECT_EQ(result.err, "error: io error when listing tests: " + os_error + "\n");
     EXPECT_TRUE(result.exited_with(101));
   }
 }

@@ -12,6 +12,7 @@
 
 #include "test_support/child_process.hpp"
 #include "test_support/consumer.hpp"
+#include "test_support/windows_skip.hpp"
 
 namespace {
 
@@ -85,11 +86,12 @@ TEST(StructuredFormats, JsonRunOfTheFiveTestsOnOneThread) {
                 "\"measured\": 0, \"filtered_out\": 0, \"exec_time\": {T} }\n");
   EXPECT_EQ(result.err, "");
   EXPECT_TRUE(result.exited_with(0));
-  expect_every_line_is_json(result.out);
   // The run time is a plain number, never written with an exponent.
+  EXPECT_EQ(result.out.find("e-"), std::string::npos);
+  SKIP_ON_WINDOWS(test_support::needs_linux_program("jq", test_support::SAME_BYTES_AS_LINUX));
+  expect_every_line_is_json(result.out);
   const auto time = consume("jq", {"-e", "select(.type == \"suite\" and .event == \"ok\") | .exec_time > 0"}, result.out);
   EXPECT_TRUE(time.exited_with(0)) << time.out << time.err;
-  EXPECT_EQ(result.out.find("e-"), std::string::npos);
 }
 
 TEST(StructuredFormats, JsonRunLeftWithOneTestIsFourLines) {
@@ -105,12 +107,13 @@ TEST(StructuredFormats, JsonTimesAndShuffleSeedWhenAsked) {
   const auto result = test_support::run(
       kExe, {"--format", "json", "-Z", "unstable-options", "--report-time", "--shuffle-seed", "7", "urls_when"},
       unstable());
-  const auto lines = consume("jq", {"-c", "select(.type == \"test\" and .event == \"ok\") | [.name, (.exec_time | type)]"},
-                             result.out);
-  EXPECT_EQ(lines.out, "[\"" + N5 + "\",\"number\"]\n") << result.out;
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
             "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1, \"shuffle_seed\": 7 }");
   EXPECT_TRUE(result.exited_with(0));
+  SKIP_ON_WINDOWS(test_support::needs_linux_program("jq", test_support::SAME_BYTES_AS_LINUX));
+  const auto lines = consume("jq", {"-c", "select(.type == \"test\" and .event == \"ok\") | [.name, (.exec_time | type)]"},
+                             result.out);
+  EXPECT_EQ(lines.out, "[\"" + N5 + "\",\"number\"]\n") << result.out;
 }
 
 TEST(StructuredFormats, JsonFailuresCarryTheirCapturedOutputAndMessages) {
@@ -119,6 +122,7 @@ TEST(StructuredFormats, JsonFailuresCarryTheirCapturedOutputAndMessages) {
                                 "should_panic_not_raised", "ignored_with_message", "print_and_pass"},
                                unstable());
   EXPECT_TRUE(result.exited_with(101));
+  SKIP_ON_WINDOWS(test_support::needs_linux_program("jq", test_support::SAME_BYTES_AS_LINUX));
   expect_every_line_is_json(result.out);
   const auto events = consume("jq", {"-c", "select(.type == \"test\" and .event != \"started\") | [.name, .event, .message]"},
                               result.out);
@@ -167,6 +171,7 @@ TEST(StructuredFormats, JunitRunOfTheFiveTestsIsOneValidLine) {
                 cases + "<system-out/><system-err/></testsuite></testsuites>\n");
   EXPECT_EQ(result.err, "");
   EXPECT_TRUE(result.exited_with(0));
+  SKIP_ON_WINDOWS(test_support::needs_linux_program("xmllint", test_support::SAME_BYTES_AS_LINUX));
   expect_valid_junit(result.out);
 }
 
@@ -178,6 +183,7 @@ TEST(StructuredFormats, JunitFailuresTimeoutsAndOutputReadBack) {
                                unstable({{"TESTRUN_TIME_UNIT", "100,200"}}));
   EXPECT_TRUE(result.exited_with(101));
   ASSERT_EQ(result.out.find('\n'), result.out.size() - 1) << result.out;
+  SKIP_ON_WINDOWS(test_support::needs_linux_program("xmllint", test_support::SAME_BYTES_AS_LINUX));
   expect_valid_junit(result.out);
 
   EXPECT_EQ(xpath(result.out, "string(//testsuite/@failures)"), "3");

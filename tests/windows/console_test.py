@@ -29,10 +29,19 @@ def main():
     check(GREEN_OK in shown, "automatic colour on a console sets the green attribute for ok", shown)
     check(b"test result: " in shown and b"5 passed" in shown, "the summary reaches the console", shown)
 
-    for args, what in (([ "--no-capture"], "--no-capture"), (["--color", "never"], "--color never")):
-        status, shown = wine_harness.run_on_terminal([dashboard] + args, no_description)
+    for args, env, what in (
+            (["--no-capture"], {}, "--no-capture"),
+            ([], {"TESTRUN_NOCAPTURE": "1"}, "TESTRUN_NOCAPTURE"),
+            (["--color", "never"], {}, "--color never")):
+        status, shown = wine_harness.run_on_terminal([dashboard] + args, {**no_description, **env})
         check(status == 0 and b"5 passed" in shown and GREEN_OK not in shown,
               "no colour on a console with " + what, shown)
+
+    # With TERM naming a system description, its escapes (xterm's sgr0 holds "ESC ( B") go
+    # through the console to the terminal; console attributes never show that sequence.
+    status, shown = wine_harness.run_on_terminal([dashboard], {**no_description, "TERM": "xterm-256color"})
+    check(status == 0 and GREEN_OK in shown and b"\x1b(B\x1b[m" in shown,
+          "automatic colour on a console with a system description writes its escapes", shown)
 
     # The console-attribute terminal against the console's own attributes, read back.
     status, shown = wine_harness.run_on_terminal([terminal_tests, "--gtest_filter=WindowsConsole.*"], no_description)

@@ -18,6 +18,7 @@ Z = ["-Z", "unstable-options"]
 DASHBOARD = "crates/app/dashboard_projection_tests"
 FIXTURE = "tests/fixtures/runner_fixture_tests"
 
+# Each case is (executable, arguments) or (executable, arguments, extra environment).
 CASES = [
     (DASHBOARD, ["--test-threads", "1"]),
     (DASHBOARD, ["--list"]),
@@ -30,6 +31,12 @@ CASES = [
     (DASHBOARD, ["--shuffle"]),
     (FIXTURE, ["--test-threads", "1", "check_fails", "check_eq_fails", "print_and_fail", "should_panic"]),
     (FIXTURE, ["--test-threads", "1", "--show-output", "print_and_pass", "ignored"]),
+    # What the structured-format tests feed to jq and xmllint on Linux.
+    (FIXTURE, Z + ["--format", "json", "--test-threads", "1", "print_and_fail", "should_panic_not_raised",
+                   "ignored_with_message", "print_and_pass"]),
+    (FIXTURE, Z + ["--format", "junit", "--test-threads", "1", "--ensure-time", "--show-output", "print_and_fail",
+                   "should_panic_not_raised", "ignored_with_message", "slow_pass", "print_and_pass"],
+     {"TESTRUN_TIME_UNIT": "100,200"}),
 ] + [
     (exe, Z + ["--format", fmt, "--test-threads", "1"] + extra)
     for fmt in ("pretty", "terse", "json", "junit")
@@ -44,10 +51,11 @@ def main():
         print(f"FAILED: no Linux build in {linux_dir}: build the default preset first (scripts/test.sh)")
         sys.exit(1)
     failures = 0
-    for exe, args in CASES:
+    for exe, args, *extra in CASES:
+        env = {**UNSTABLE, **(extra[0] if extra else {})}
         linux_exe, windows_exe = os.path.join(linux_dir, exe), os.path.join(windows_dir, exe + ".exe")
-        linux = wine_harness.run([linux_exe] + args, UNSTABLE, windows=False)
-        windows = wine_harness.run([windows_exe] + args, UNSTABLE)
+        linux = wine_harness.run([linux_exe] + args, env, windows=False)
+        windows = wine_harness.run([windows_exe] + args, env)
         # The help names the program as it was started, which Wine gives as a Windows path.
         linux = (linux[0], re.sub(rb"^Usage: \S+ ", b"Usage: {PROGRAM} ", linux[1]), linux[2])
         windows = (windows[0], re.sub(rb"^Usage: \S+ ", b"Usage: {PROGRAM} ", windows[1]), windows[2])

@@ -3,21 +3,56 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "os_error.hpp"
 #include "wide.hpp"
 
 namespace platform {
+namespace {
+
+// The attributes of what the path names, links followed. A link's own attributes say
+// nothing of its target, which only opening the path (with no access to the contents)
+// reaches; other paths need no opening.
+std::optional<DWORD> target_attributes(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return attributes;
+  const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return info.dwFileAttributes;
+}
+
+// Reserved names (NUL, CON, COM1, ...) name a device in every folder, and the system gives
+// such a path the attributes of a plain file; its full form is in the device namespace.
+bool names_a_device(const std::wstring& path) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return false;
+  full.resize(length);
+  constexpr std::wstring_view device_namespace = L"\\\\.\\";
+  return full.starts_with(device_namespace) && !path.starts_with(device_namespace);
+}
+
+}  // namespace
 
 std::string utf8_of(const std::filesystem::path& path) { return narrow(path.native()); }
 
-bool path_exists(const std::string& path) {
-  return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool path_exists(const std::string& path) { return target_attributes(widen(path)).has_value(); }
 
 bool is_regular_file(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  const std::wstring wide = widen(path);
+  if (names_a_device(wide)) return false;
+  const std::optional<DWORD> attributes = target_attributes(wide);
+  return attributes && (*attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 Expected<std::string, IoError> read_regular_file(const std::string& path, std::size_t limit) {

@@ -12,6 +12,7 @@
 
 #include "test_support/recording_terminal.hpp"
 #include "test_support/consumer.hpp"
+#include "test_support/windows_skip.hpp"
 #include "fixtures.hpp"
 #include "text/utf8.hpp"
 #include "reports/internal/json_writer.hpp"
@@ -274,6 +275,7 @@ std::string nasty_output() {
 }
 
 TEST(JsonSink, JqReadsEveryLineAndGetsTheCapturedOutputBack) {
+  SKIP_ON_WINDOWS(test_support::needs_linux_program("jq", test_support::SAME_BYTES_AS_LINUX));
   ASSERT_TRUE(test_support::program_path("jq")) << "jq is not installed (scripts/install-deps.sh installs it)";
   Recording rec;
   JsonSink sink(recording_terminal(rec));

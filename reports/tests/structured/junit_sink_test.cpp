@@ -9,6 +9,7 @@
 
 #include "test_support/recording_terminal.hpp"
 #include "test_support/consumer.hpp"
+#include "test_support/windows_skip.hpp"
 #include "fixtures.hpp"
 #include "reports/internal/xml_writer.hpp"
 
@@ -314,6 +315,7 @@ std::string full_document() {
 }
 
 TEST(JunitSink, XmllintParsesTheDocumentAndReadsTheCapturedOutputBack) {
+  SKIP_ON_WINDOWS(test_support::needs_linux_program("xmllint", test_support::SAME_BYTES_AS_LINUX));
   ASSERT_TRUE(test_support::program_path("xmllint")) << "xmllint is not installed (package libxml2-utils)";
   const std::string doc = full_document();
   // One line, ended by its only line feed.
@@ -335,6 +337,7 @@ TEST(JunitSink, XmllintParsesTheDocumentAndReadsTheCapturedOutputBack) {
 }
 
 TEST(JunitSink, TheDocumentIsValidAgainstTheJunitSchema) {
+  SKIP_ON_WINDOWS(test_support::needs_linux_program("xmllint", test_support::SAME_BYTES_AS_LINUX));
   ASSERT_TRUE(test_support::program_path("xmllint")) << "xmllint is not installed (package libxml2-utils)";
   const std::filesystem::path schema = PROJECT_SOURCE_DIR "/../shared/schemas/junit-10.xsd";
   if (!std::filesystem::exists(schema)) {

@@ -10,6 +10,8 @@
 #include "reports/terminal.hpp"
 #include "model/settings.hpp"
 #include "terminal_test_support.hpp"
+#include "test_support/terminfo.hpp"
+#include "test_support/windows_skip.hpp"
 
 namespace {
 
@@ -118,10 +120,13 @@ TEST(CapabilityTerminal, ExpansionErrorsAreInvalidData) {
 }
 
 TEST(CapabilityTerminal, WriteFailuresAreReturned) {
+  // The system's own error for a descriptor that is not open (EBADF, or an invalid handle).
+  const platform::IoStatus not_open = platform::write_all(-1, "text");
+  ASSERT_TRUE(not_open.has_value());
   CapabilityTerminal terminal(-1, description(8, {{"setaf", SETAF}, {"setab", ""}, {"sgr0", "\x1b[0m"}}));
-  EXPECT_EQ(terminal.write("text").value().code.value(), EBADF);
-  EXPECT_EQ(terminal.set_foreground(reports::GREEN).error().code.value(), EBADF);
-  EXPECT_EQ(terminal.reset_colours().error().code.value(), EBADF);
+  EXPECT_EQ(terminal.write("text").value().code, not_open->code);
+  EXPECT_EQ(terminal.set_foreground(reports::GREEN).error().code, not_open->code);
+  EXPECT_EQ(terminal.reset_colours().error().code, not_open->code);
 }
 
 // ---- ConsoleAttributeTerminal -----------------------------------------------------------
@@ -141,6 +146,8 @@ TEST(ConsoleAttributeTerminal, TracksColoursAndWritesNothingIntoAPipe) {
 }
 
 TEST(ConsoleAttributeTerminal, OnATerminalShowsTheColoursAsAnsiEscapes) {
+  SKIP_ON_WINDOWS("Windows has no pseudo-terminal pair, and a console changes attributes instead of writing escapes; "
+                  "covered by WindowsConsole.*, which windows.console runs on a real Wine console");
   platform::PseudoTerminal pty;
   ASSERT_TRUE(pty.is_open());
   {
@@ -167,8 +174,8 @@ TEST(ConsoleAttributeTerminal, AttributeWord) {
 
 TEST(OpenTerminal, PicksTheTerminalKindFromTheEnvironment) {
   const auto nowhere = (terminal_test::scratch_dir("open") / "none").string();
-  const auto db = terminal_test::compile_with_tic(
-      "fxopen|fixture,\n\tcolors#8, setaf=<%p1%d>, setab=[%p1%d], sgr0=<0>,\n");
+  // fxopen: colors#8, setaf=<%p1%d>, setab=[%p1%d], sgr0=<0>
+  const auto db = test_support::terminfo_database(terminal_test::FIXTURES);
   struct Case {
     const char* what;
     std::optional<std::string> term, msyscon;
@@ -214,6 +221,7 @@ void write_ok(const runner::RunSettings& settings) {
 }
 
 TEST(ColourDecision, AutoColoursOnATerminalOnlyWithCapture) {
+  SKIP_ON_WINDOWS(test_support::NO_TERMINAL_FOR_A_CHILD);
   EnvGuard env;
   env.unset("TERM").unset("MSYSCON");
   runner::RunSettings captured;
@@ -234,6 +242,7 @@ TEST(ColourDecision, AutoColoursOnATerminalOnlyWithCapture) {
 }
 
 TEST(ColourDecision, SystemDescriptionOnAPty) {
+  SKIP_ON_WINDOWS(test_support::NO_TERMINAL_FOR_A_CHILD);
   EnvGuard env;
   env.set("TERM", "xterm-256color").unset("TERMINFO").unset("TERMINFO_DIRS");
   runner::RunSettings captured;

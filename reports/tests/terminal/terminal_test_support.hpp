@@ -19,6 +19,11 @@ using test_support::read_file;
 using test_support::scratch_dir;
 using test_support::write_file;
 
+// The terminfo sources of the fixtures these tests read: fx16, fx32 (a number too big for 16
+// bits), fxext (extended capabilities) and fxopen. See test_support::terminfo_database.
+inline const std::filesystem::path FIXTURES =
+    std::filesystem::path(PROJECT_SOURCE_DIR) / "reports" / "tests" / "terminal" / "fixtures.ti";
+
 // Compiles terminfo source into a new database directory with tic (-x keeps extended
 // capabilities) and returns the directory.
 inline std::filesystem::path compile_with_tic(const std::string& source, bool extended = false) {

@@ -10,16 +10,19 @@
 #include "reports/internal/expand.hpp"
 #include "platform/internal/special_files.hpp"
 #include "terminal_test_support.hpp"
-#include "test_support/consumer.hpp"
+#include "test_support/terminfo.hpp"
+#include "test_support/windows_skip.hpp"
 
 namespace {
 
 using reports::TerminalDescription;
 using terminal_test::compile_with_tic;
 using terminal_test::EnvGuard;
+using terminal_test::FIXTURES;
 using terminal_test::read_file;
 using terminal_test::scratch_dir;
 using terminal_test::write_file;
+using test_support::terminfo_database;
 
 constexpr std::uint16_t MAGIC_16 = 0x011A;
 constexpr std::uint16_t MAGIC_32 = 0x021E;
@@ -64,10 +67,7 @@ struct InfocmpView {
 
 // One capability per line after the comment and the names line.
 std::vector<std::string> infocmp_lines(const std::string& name, const char* flags) {
-  std::vector<std::string> args{"-1"};
-  if (*flags != '\0') args.emplace_back(flags);
-  args.push_back(name);
-  std::istringstream in(test_support::run_consumer("infocmp", args, "").out);
+  std::istringstream in(test_support::infocmp_output(name, flags));
   std::vector<std::string> lines;
   std::string line;
   for (int skip = 0; skip < 2 && std::getline(in, line); ++skip) {
@@ -202,21 +202,10 @@ TEST(RealEntry, EveryTruncationFails) {
   }
 }
 
-// ---- Fixtures compiled with tic -------------------------------------------------------
-
-const char* const FIXTURES =
-    "fx16|fx16-alias|small 16-bit fixture,\n"
-    "\tam, bce,\n"
-    "\tcolors#8, cols#80,\n"
-    "\tsetaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, sgr0=\\E[0m, bel=^G, el=\\E[K, ed=\\E[J, kf20=\\E[34~,\n"
-    "fx32|wide numbers,\n"
-    "\tcolors#16, pairs#65536,\n"
-    "\tsetaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, sgr0=\\E[0m,\n"
-    "fxext|extended capabilities,\n"
-    "\tcolors#8, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, op=\\E[39;49m, Tc, XT, Smulx=\\E[4:%p1%dm,\n";
+// ---- Fixtures compiled with tic (the entries of FIXTURES) -------------------------------
 
 TEST(TicFixture, SixteenBitFormat) {
-  const auto db = compile_with_tic(FIXTURES);
+  const auto db = terminfo_database(FIXTURES);
   const std::string bytes = read_file(db / "f" / "fx16");
   EXPECT_EQ(bytes.substr(0, 2), std::string("\x1a\x01", 2));
   const auto parsed = reports::parse_terminfo(bytes);
@@ -234,7 +223,7 @@ TEST(TicFixture, SixteenBitFormat) {
 }
 
 TEST(TicFixture, ThirtyTwoBitFormatWhenANumberNeedsIt) {
-  const auto db = compile_with_tic(FIXTURES);
+  const auto db = terminfo_database(FIXTURES);
   const std::string bytes = read_file(db / "f" / "fx32");
   EXPECT_EQ(bytes.substr(0, 2), std::string("\x1e\x02", 2));
   const auto parsed = reports::parse_terminfo(bytes);
@@ -245,8 +234,8 @@ TEST(TicFixture, ThirtyTwoBitFormatWhenANumberNeedsIt) {
 }
 
 TEST(TicFixture, ExtendedCapabilitiesAreIgnored) {
-  const auto plain = compile_with_tic(FIXTURES, false);
-  const auto extended = compile_with_tic(FIXTURES, true);
+  const auto plain = terminfo_database(FIXTURES, false);
+  const auto extended = terminfo_database(FIXTURES, true);
   const std::string with_ext = read_file(extended / "f" / "fxext");
   EXPECT_GT(with_ext.size(), read_file(plain / "f" / "fxext").size());
   const auto parsed = reports::parse_terminfo(with_ext);
@@ -259,6 +248,8 @@ TEST(TicFixture, ExtendedCapabilitiesAreIgnored) {
 // (except the placeholders, whose short names the tables do not hold, and the termcap-only
 // tail from OTi2 on, which tic does not store) to a value naming its position.
 TEST(TicFixture, NameTablesFollowTheStandardOrder) {
+  SKIP_ON_WINDOWS(test_support::needs_linux_program(
+      "tic", "this test on Linux (the fixture is made from the name tables, the same source on both systems)"));
   std::string source = "allcaps|every standard capability,\n";
   std::map<std::string, bool> want_booleans;
   std::map<std::string, std::uint32_t> want_numbers;
@@ -481,21 +472,29 @@ TEST(FindTerminfoFile, DirectoryOrderThenLetterBeforeHexPath) {
 
 TEST(FindTerminfoFile, OnlyRegularFilesAreDescriptions) {
   const auto root = scratch_dir("special");
+#ifdef _WIN32
+  // No FIFO can stand in a folder here, but a reserved name is a device in every folder
+  // (which no later folder can hold a regular file of).
+  std::filesystem::create_directories(root / "n");
+  EXPECT_FALSE(reports::find_terminfo_file("nul", {root}).has_value());
+  EXPECT_FALSE(reports::read_terminfo_file(root / "n" / "nul").has_value());
+#else
   std::filesystem::create_directories(root / "x");
   ASSERT_TRUE(platform::make_fifo((root / "x" / "xterm").string()));
+  // Reading one must not block either, whatever took the file's place after the lookup.
+  EXPECT_FALSE(reports::read_terminfo_file(root / "x" / "xterm").has_value());
+#endif
   std::filesystem::create_directories(root / "78" / "xterm");
   write_file(root / "later" / "x" / "xterm", "regular");
   EXPECT_EQ(reports::find_terminfo_file("xterm", {root, root / "later"}).value(), root / "later" / "x" / "xterm");
   EXPECT_FALSE(reports::find_terminfo_file("xterm", {root}).has_value());
-  // Reading one must not block either, whatever took the file's place after the lookup.
-  EXPECT_FALSE(reports::read_terminfo_file(root / "x" / "xterm").has_value());
   EXPECT_FALSE(reports::read_terminfo_file(root / "78" / "xterm").has_value());
 }
 
 // ---- Obtaining the description from the environment ------------------------------------
 
 TEST(ObtainDescription, FromTheEnvironment) {
-  const auto db = compile_with_tic(FIXTURES);
+  const auto db = terminfo_database(FIXTURES);
   const auto broken = scratch_dir("broken");
   write_file(broken / "b" / "bad", Bytes().header(0x1234, 2, 0, 0, 0, 0).data);
   const auto nowhere = (scratch_dir("nowhere") / "none").string();

@@ -17,6 +17,7 @@
 #include "platform/internal/descriptor_redirect.hpp"
 #include "test_support/env_guard.hpp"
 #include "test_support/files.hpp"
+#include "test_support/not_unicode.hpp"
 #include "test_support/quiet_panics.hpp"
 #include "checks/panic.hpp"
 #include "model/settings.hpp"
@@ -256,8 +257,8 @@ TEST(ParseRunSettings, UnstableGate) {
        runs([](RunSettings& s) { s.format = ReportFormat::Junit; })},
       // The switch alone enables nothing.
       {{"--shuffle"}, UNSTABLE, rejects(refusal("\"shuffle\" flag"))},
-      // A switch that is not valid UTF-8 counts as unset.
-      {{"-Z", "unstable-options"}, {{"TESTRUN_UNSTABLE", "\xFF"}},
+      // A switch that is not valid Unicode counts as unset.
+      {{"-Z", "unstable-options"}, {{"TESTRUN_UNSTABLE", test_support::NOT_UNICODE}},
        rejects("the option `Z` is only accepted on the nightly compiler")},
       // Every refusal, one by one.
       {{"--force-run-in-process"}, {}, rejects(refusal("\"force-run-in-process\" flag"))},
@@ -392,7 +393,7 @@ TEST(ParseRunSettings, EnvironmentSettings) {
       {{}, {{"TESTRUN_NOCAPTURE", ""}}, runs([](RunSettings& s) { s.no_capture = true; })},
       {{}, {{"TESTRUN_NOCAPTURE", "00"}}, runs([](RunSettings& s) { s.no_capture = true; })},
       {{}, {{"TESTRUN_NOCAPTURE", " 0"}}, runs([](RunSettings& s) { s.no_capture = true; })},
-      {{}, {{"TESTRUN_NOCAPTURE", "\xC3"}}, runs()},
+      {{}, {{"TESTRUN_NOCAPTURE", test_support::NOT_UNICODE}}, runs()},
       {{"--nocapture"}, {{"TESTRUN_NOCAPTURE", "0"}}, runs([](RunSettings& s) { s.no_capture = true; })},
       // TESTRUN_SHUFFLE and TESTRUN_SHUFFLE_SEED count only with unstable options.
       {{}, {{"TESTRUN_SHUFFLE", "1"}, {"TESTRUN_SHUFFLE_SEED", "x"}}, runs()},

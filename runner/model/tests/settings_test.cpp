@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "test_support/env_guard.hpp"
+#include "test_support/not_unicode.hpp"
 #include "platform/processors.hpp"
 #include "platform/standard_streams.hpp"
 #include "test_support/quiet_panics.hpp"
@@ -119,8 +120,8 @@ TEST(EffectiveTestThreads, MalformedVariablePanics) {
               "TESTRUN_THREADS is `" + value + "`, should be a positive integer.");
   }
   {
-    // Not valid UTF-8: unset, so the processor count applies.
-    EnvGuard env(Env{{"TESTRUN_THREADS", "\xFF"}});
+    // Not valid Unicode: unset, so the processor count applies.
+    EnvGuard env(Env{{"TESTRUN_THREADS", test_support::NOT_UNICODE}});
     EXPECT_EQ(panic_of([&] { (void)runner::effective_test_threads(defaults); }), std::nullopt);
   }
 }

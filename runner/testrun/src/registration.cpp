@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "platform/process_exit.hpp"
@@ -88,8 +89,13 @@ int run_registered_tests() {
     std::lock_guard<std::mutex> lock(registry().mutex);
     cases = registry().cases;
   }
-  std::stable_sort(cases.begin(), cases.end(),
-                   [](const runner::TestCase& a, const runner::TestCase& b) { return a.name < b.name; });
+  // By name, then by position: static objects of different files are built in an order the
+  // toolchain picks, and it differs between systems; a name used twice is reported the same
+  // way everywhere.
+  std::sort(cases.begin(), cases.end(), [](const runner::TestCase& a, const runner::TestCase& b) {
+    return std::tie(a.name, a.source_path, a.start_line, a.start_col) <
+           std::tie(b.name, b.source_path, b.start_line, b.start_col);
+  });
   for (std::size_t i = 1; i < cases.size(); ++i) {
     if (cases[i].name == cases[i - 1].name) {
       (void)platform::write_all(platform::standard_error,

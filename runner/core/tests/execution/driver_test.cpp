@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/files.hpp"
+#include "platform/output_file.hpp"
 #include "runner/bench.hpp"
 #include "checks/capture.hpp"
+#include "test_support/files.hpp"
 
 #include "checks/panic.hpp"
 
@@ -199,10 +202,14 @@ TEST_F(DriverTest, SinkErrorStopsTheRunWithoutASummary) {
 TEST_F(DriverTest, LogFileThatCannotBeCreatedStopsBeforeAnyEvent) {
   RecordingSink sink;
   RunSettings settings = with_threads(1);
-  settings.log_file = "/nonexistent-dir/run.log";
+  settings.log_file = test_support::scratch_dir("driver") / "missing" / "run.log";
   const auto result = run_console(settings, {make_test("a")}, sink, {});
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error().code.value(), ENOENT);
+  // The system's own "not found" for that path, whose code differs between systems.
+  const auto expected = platform::OutputFile::create(platform::utf8_of(*settings.log_file));
+  ASSERT_FALSE(expected.has_value());
+  EXPECT_EQ(result.error().code, expected.error().code);
+  EXPECT_NE(result.error().describe().find("NotFound"), std::string::npos) << result.error().describe();
   EXPECT_TRUE(sink.events.empty());
 }
 

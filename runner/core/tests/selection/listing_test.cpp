@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.hpp"
+#include "platform/output_file.hpp"
 #include "test_support/env_guard.hpp"
 #include "test_support/recording_terminal.hpp"
 #include "registry_fixture.hpp"
@@ -178,7 +180,10 @@ TEST(Listing, LogFileThatCannotBeCreatedFailsBeforeAnyOutput) {
   Recording r;
   const auto error = list_cases(settings, fake_registry(), recording_terminal(r));
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->code.value(), ENOENT);
+  // The system's own "not found" for that path, whose code differs between systems.
+  const auto expected = platform::OutputFile::create(platform::utf8_of(*settings.log_file));
+  ASSERT_FALSE(expected.has_value());
+  EXPECT_EQ(error->code, expected.error().code);
   EXPECT_NE(error->describe().find("NotFound"), std::string::npos) << error->describe();
   EXPECT_EQ(r.calls, 0U);
 }
