@@ -1,16 +1,23 @@
 #include "app/dashboard/store_links.hpp"
 
+#include <algorithm>
+
 namespace app::dashboard {
 
 std::string_view admin_base_url() { return STORE_ADMIN_BASE_URL; }
 
 namespace {
 
+// Every card builds two links: one allocation and one copy per piece, no per-append checks.
 std::string admin_link(std::string_view store_slug, std::string_view kind, std::string_view id) {
-  constexpr std::string_view store = "/store/";
+  const std::string_view pieces[] = {admin_base_url(), "/store/", store_slug, kind, id};
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
   std::string url;
-  url.reserve(admin_base_url().size() + store.size() + store_slug.size() + kind.size() + id.size());
-  url.append(admin_base_url()).append(store).append(store_slug).append(kind).append(id);
+  url.resize_and_overwrite(size, [&](char* out, std::size_t) {
+    for (const std::string_view piece : pieces) out = std::copy(piece.begin(), piece.end(), out);
+    return size;
+  });
   return url;
 }
 
