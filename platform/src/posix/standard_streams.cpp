@@ -8,8 +8,9 @@
 #include "os_error.hpp"
 
 namespace platform {
+namespace {
 
-IoStatus write_all(int descriptor, std::string_view bytes) {
+IoStatus write_fully(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(descriptor, bytes.data(), bytes.size());
     if (n < 0) {
@@ -19,6 +20,14 @@ IoStatus write_all(int descriptor, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+IoStatus write_all(int descriptor, std::string_view bytes) {
+  if (descriptor != standard_output && descriptor != standard_error) return write_fully(descriptor, bytes);
+  const ConsoleLock lock;
+  return write_fully(descriptor, bytes);
 }
 
 void prepare_standard_streams() { ::signal(SIGPIPE, SIG_IGN); }

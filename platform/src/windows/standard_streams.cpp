@@ -27,9 +27,7 @@ bool is_msys_terminal_pipe(HANDLE handle) {
   return (name.rfind(L"msys-", 0) == 0 || name.rfind(L"cygwin-", 0) == 0) && name.find(L"-pty") != std::wstring::npos;
 }
 
-}  // namespace
-
-IoStatus write_all(int descriptor, std::string_view bytes) {
+IoStatus write_fully(int descriptor, std::string_view bytes) {
   const HANDLE handle = handle_of(descriptor);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
     return IoError{std::error_code(ERROR_INVALID_HANDLE, std::system_category()), {}};
@@ -42,6 +40,14 @@ IoStatus write_all(int descriptor, std::string_view bytes) {
     bytes.remove_prefix(written);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+IoStatus write_all(int descriptor, std::string_view bytes) {
+  if (descriptor != standard_output && descriptor != standard_error) return write_fully(descriptor, bytes);
+  const ConsoleLock lock;
+  return write_fully(descriptor, bytes);
 }
 
 void prepare_standard_streams() {

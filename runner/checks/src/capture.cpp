@@ -4,6 +4,8 @@
 #include <mutex>
 #include <streambuf>
 
+#include "platform/standard_streams.hpp"
+
 namespace runner {
 namespace {
 
@@ -16,13 +18,6 @@ struct RoutingOwner {
   ~RoutingOwner() { t_capture = nullptr; }
 };
 thread_local RoutingOwner t_owner;
-
-// Serialises writes that pass through to the real streams; the capture-flush hook keeps
-// it locked while the process dies.
-std::mutex& console_mutex() {
-  static std::mutex* mutex = new std::mutex;  // never destroyed: threads may outlive main
-  return *mutex;
-}
 
 // No put area of its own, so every character reaches overflow/xsputn and the object holds
 // no state that concurrent writers would share.
@@ -42,9 +37,10 @@ protected:
       buffer->append(std::string_view(s, static_cast<std::size_t>(n)));
       return n;
     }
-    std::lock_guard<std::mutex> lock(console_mutex());
-    // Flushed at once: the report sinks write to the descriptor directly, and output
-    // that is let through must appear where it was printed, not at exit.
+    // Under the console lock like every writer of the console, and flushed at once: the
+    // report sinks write to the descriptor directly, and output that is let through must
+    // appear where it was printed, not at exit.
+    const platform::ConsoleLock lock;
     const std::streamsize written = original_->sputn(s, n);
     original_->pubsync();
     return written;
@@ -52,7 +48,7 @@ protected:
 
   int sync() override {
     if (t_capture != nullptr) return 0;
-    std::lock_guard<std::mutex> lock(console_mutex());
+    const platform::ConsoleLock lock;
     return original_->pubsync();
   }
 
@@ -83,7 +79,5 @@ std::shared_ptr<CaptureBuffer> set_output_capture(std::shared_ptr<CaptureBuffer>
 }
 
 CaptureBuffer* current_output_capture() { return t_capture; }
-
-void lock_console_forever() { console_mutex().lock(); }
 
 }  // namespace runner

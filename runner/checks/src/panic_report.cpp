@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "checks/capture.hpp"
@@ -113,12 +114,17 @@ void write_panic_report(const PanicInfo& info) {
   const BacktraceStyle style = thread_panic_count() >= 2 ? BacktraceStyle::Full : process_backtrace_style();
   const std::string name = current_thread_display_name();
   const std::uint64_t id = platform::current_thread_id();
-  const ReportOutput out(current_output_capture());
+  CaptureBuffer* const capture = current_output_capture();
+  const ReportOutput out(capture);
 
   const std::string id_text = decimal(id);
   const std::string line_text = decimal(info.location.line);
   const std::string column_text = decimal(info.location.column);
 
+  // The console lock comes before the report lock, as on the abort path (which holds the
+  // console for good and then reports): the other order could leave both waiting forever.
+  std::optional<platform::ConsoleLock> console;
+  if (capture == nullptr) console.emplace();
   std::lock_guard<std::mutex> lock(report_state().mutex);
   const std::string_view pieces[] = {"\nthread '", name, "' (", id_text, ") panicked at ",
                                      info.location.file, ":", line_text, ":",

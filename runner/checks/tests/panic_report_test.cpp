@@ -3,9 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "checks/panic.hpp"
 #include "panicking_thread.hpp"
+#include "platform/internal/child_process.hpp"
+#include "platform/internal/descriptor_redirect.hpp"
+#include "platform/standard_streams.hpp"
 #include "platform/thread_identity.hpp"
+#include "test_support/files.hpp"
+#include "test_support/windows_skip.hpp"
 
 namespace runner {
 namespace {
@@ -63,6 +73,35 @@ TEST(PanicReport, ASecondPanicOfAPanickingThreadShowsAFullBacktrace) {
   const auto inner = captured.find("panicked at f.cpp:2:1:\ninner\nstack backtrace:\n");
   ASSERT_NE(inner, std::string::npos) << captured;
   EXPECT_EQ(captured.find("Some details are omitted", inner), std::string::npos);
+}
+
+// The thread whose panic cannot unwind holds the console for good and then reports. A report
+// bound for standard error on another thread meanwhile must wait for the console before it
+// takes the report lock: the other order leaves both threads waiting forever.
+TEST(PanicReport, AReportToTheConsoleNeverBlocksTheThreadThatHoldsItForGood) {
+  SKIP_ON_WINDOWS("needs a copy of the running process, which Windows has not; the console lock and the report "
+                  "writer are the same code there, covered by this test on Linux");
+  using namespace std::chrono_literals;
+  const std::filesystem::path errors = test_support::scratch_dir("report_order") / "stderr";
+  const std::string out = platform::run_in_copy(
+      [&] {
+        const platform::DescriptorRedirect redirect(platform::standard_error, errors.string());
+        std::atomic<bool> reported{false};
+        std::thread([&] {
+          platform::lock_console_forever();
+          std::thread([] { write_panic_report({"other thread", {"b.cpp", 2, 1}, true}); }).detach();
+          std::this_thread::sleep_for(100ms);
+          write_panic_report({"last words", {"a.cpp", 1, 1}, false});
+          (void)platform::write_all(platform::standard_output, "reported\n");
+          reported = true;
+        }).detach();
+        for (int i = 0; i < 500 && !reported; ++i) std::this_thread::sleep_for(10ms);
+      },
+      false);
+  EXPECT_EQ(out, "reported\n");
+  const std::string written = test_support::read_file(errors);
+  EXPECT_NE(written.find(") panicked at a.cpp:1:1:\nlast words\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find("other thread"), std::string::npos) << written;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace runner {
 PanicHook capture_flush_hook(PanicHook previous) {
   return [previous = std::move(previous)](const PanicInfo& info) {
     if (!info.can_unwind) {
-      lock_console_forever();
+      platform::lock_console_forever();
       if (std::shared_ptr<CaptureBuffer> buffer = set_output_capture(nullptr)) {
         (void)platform::write_all(platform::standard_output, buffer->contents());
       }

@@ -39,8 +39,4 @@ std::shared_ptr<CaptureBuffer> set_output_capture(std::shared_ptr<CaptureBuffer>
 // The calling thread's capture buffer, or nullptr when its output is not routed.
 CaptureBuffer* current_output_capture();
 
-// Stops all console output through the standard streams for the rest of the process, so
-// nothing can come between what the caller writes next and the end of the process.
-void lock_console_forever();
-
 }  // namespace runner

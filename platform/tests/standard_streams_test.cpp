@@ -1,0 +1,28 @@
+// The console lock that every writer of standard output and error takes.
+#include "platform/standard_streams.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/internal/child_process.hpp"
+
+namespace {
+
+// A thread that must have the last word (a test whose panic cannot unwind) locks the
+// console for good and keeps writing; everyone else's writes must never come out.
+TEST(ConsoleLock, NothingComesOutAfterTheFinalWordsOfTheThreadThatHoldsItForGood) {
+  const std::string out = platform::run_in_copy(
+      [] {
+        platform::lock_console_forever();
+        std::thread late([] { (void)platform::write_all(platform::standard_output, "late\n"); });
+        late.detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        (void)platform::write_all(platform::standard_output, "final\n");
+      },
+      false);
+  EXPECT_EQ(out, "final\n");
+}
+
+}  // namespace
