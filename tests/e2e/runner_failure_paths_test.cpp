@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "test_support/child_process.hpp"
+#include "test_support/windows_skip.hpp"
 
 namespace {
 
@@ -180,6 +181,41 @@ TEST(RunnerFailures, ParallelTestsNeverSeeEachOthersOutput) {
   EXPECT_NE(result.out.find("---- isolation_a stdout ----\n" + alpha + "\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("---- isolation_b stdout ----\n" + beta + "\n"), std::string::npos) << result.out;
   EXPECT_TRUE(result.exited_with(0));
+}
+
+// What the C library writes (printf, puts, fputs, fwrite and putchar to stdout, fprintf to
+// stderr) lands in the test's captured output among its C++ stream output, and nowhere else,
+// while another test prints at the same time.
+TEST(RunnerFailures, CStandardLibraryOutputIsCaptured) {
+  SKIP_ON_WINDOWS(test_support::C_STREAMS_NOT_CAPTURED);
+  const auto result = run({"--test-threads", "2", "c_stdio_prints_and_fails", "isolation_a"});
+  const std::string out = test_support::mask_times_and_ids(result.out);
+  const std::string rest =
+      "\nfailures:\n\n---- c_stdio_prints_and_fails stdout ----\n"
+      "printf 1\ncout between\nputs\nfputs\nfwrite\n!\nfprintf to stderr\n"
+      "\nthread 'c_stdio_prints_and_fails' ({ID}) panicked at " + position_of("CHECK(passes)") + ":\n"
+      "assertion failed: passes\n" + kNote +
+      "\n\nfailures:\n    c_stdio_prints_and_fails\n" + summary("FAILED", 1, 1, 0, 2);
+  const std::string failed = "test c_stdio_prints_and_fails ... FAILED\n";
+  const std::string passed = "test isolation_a ... ok\n";
+  // Completion order decides the order of the two result lines.
+  EXPECT_TRUE(out == "\nrunning 2 tests\n" + failed + passed + rest ||
+              out == "\nrunning 2 tests\n" + passed + failed + rest)
+      << out;
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(result.exited_with(101));
+}
+
+// Without capture the C streams write through at once, in their place among the C++ streams'
+// output and the report lines, not when the process ends.
+TEST(RunnerFailures, WithoutCaptureTheCStreamsKeepTheirPlace) {
+  SKIP_ON_WINDOWS(test_support::C_STREAMS_NOT_CAPTURED);
+  const auto result = run({"--test-threads", "1", "--no-capture", "--exact", "c_stdio_prints_and_fails"});
+  const std::string out = test_support::mask_times_and_ids(result.out);
+  EXPECT_EQ(out.substr(0, out.find("\nfailures:")),
+            "\nrunning 1 test\ntest c_stdio_prints_and_fails ... printf 1\ncout between\nputs\nfputs\nfwrite\n!\n"
+            "FAILED\n");
+  EXPECT_EQ(result.err.rfind("fprintf to stderr\n\nthread 'c_stdio_prints_and_fails' (", 0), 0u) << result.err;
 }
 
 TEST(RunnerFailures, OnlyTheFirstReportOfTheProcessCarriesTheNote) {

@@ -140,6 +140,23 @@ TEST(StructuredFormats, JsonFailuresCarryTheirCapturedOutputAndMessages) {
   EXPECT_EQ(end.out, "[\"failed\",1,2,1," + std::to_string(fixture_case_count() - 4) + "]\n");
 }
 
+// In a parallel run, what a test prints through the C library stays inside its own event: every
+// line of the stream is still one JSON object.
+TEST(StructuredFormats, JsonStreamHoldsWhatTestsPrintThroughTheCLibrary) {
+  SKIP_ON_WINDOWS(test_support::C_STREAMS_NOT_CAPTURED);
+  const auto result = test_support::run(
+      kFixture,
+      {"--format", "json", "-Z", "unstable-options", "--test-threads", "3", "c_stdio_", "isolation_", "print_and_pass"},
+      unstable());
+  EXPECT_TRUE(result.exited_with(101));
+  EXPECT_EQ(result.err, "");
+  expect_every_line_is_json(result.out);
+  const auto output =
+      consume("jq", {"-j", "select(.name == \"c_stdio_prints_and_fails\" and .stdout) | .stdout"}, result.out);
+  EXPECT_EQ(output.out.rfind("printf 1\ncout between\nputs\nfputs\nfwrite\n!\nfprintf to stderr\n\nthread '", 0), 0u)
+      << output.out;
+}
+
 // Parses the document with xmllint, validating it against the JUnit schema when it is there.
 void expect_valid_junit(const std::string& doc) {
   const auto parsed = consume("xmllint", {"--noout", "-"}, doc);

@@ -1,14 +1,15 @@
 #include "platform/process_exit.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+
+#include "stdio_flush.hpp"
 
 namespace platform {
 
 void flush_and_exit(int status) {
   std::cout.flush();
-  std::fflush(stdout);
+  flush_c_standard_streams();
   std::_Exit(status);
 }
 

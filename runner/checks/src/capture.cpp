@@ -5,6 +5,7 @@
 #include <streambuf>
 
 #include "platform/standard_streams.hpp"
+#include "platform/stdio_routing.hpp"
 
 namespace runner {
 namespace {
@@ -68,6 +69,14 @@ void install_capture_streams() {
     std::cout.rdbuf(out);
     std::cerr.rdbuf(err);
     std::clog.rdbuf(log);
+    // The C streams take the same per-thread decision; where the system cannot route
+    // them they keep writing to the console.
+    (void)platform::route_c_streams([](int, std::string_view bytes) {
+      CaptureBuffer* buffer = t_capture;
+      if (buffer == nullptr) return false;
+      buffer->append(bytes);
+      return true;
+    });
   });
 }
 

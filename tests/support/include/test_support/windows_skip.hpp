@@ -32,4 +32,10 @@ inline const std::string NO_TERMINAL_FOR_A_CHILD =
     "Windows has no pseudo-terminal for a child nor a copy of a running process; covered by windows.console, which "
     "runs the executables on a real Wine console";
 
+// The C runtime on Windows offers no stream whose writes a function of ours receives, so
+// printf and the like are not captured there (README, "What capture covers").
+inline const std::string C_STREAMS_NOT_CAPTURED =
+    "the C runtime's streams are not captured on Windows; the C++ streams' capture is covered by "
+    "RunnerFailures.CapturedOutputShowsUnderItsTest";
+
 }  // namespace test_support
