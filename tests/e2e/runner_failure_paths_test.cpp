@@ -192,7 +192,7 @@ TEST(RunnerFailures, CStandardLibraryOutputIsCaptured) {
   const std::string out = test_support::mask_times_and_ids(result.out);
   const std::string rest =
       "\nfailures:\n\n---- c_stdio_prints_and_fails stdout ----\n"
-      "printf 1\ncout between\nputs\nfputs\nfwrite\n!\nfprintf to stderr\n"
+      "printf 1\ncout between\nputs\nfputs\nfwrite\n!\nfprintf to stderr\nprintf from a thread it started\n"
       "\nthread 'c_stdio_prints_and_fails' ({ID}) panicked at " + position_of("CHECK(passes)") + ":\n"
       "assertion failed: passes\n" + kNote +
       "\n\nfailures:\n    c_stdio_prints_and_fails\n" + summary("FAILED", 1, 1, 0, 2);
@@ -214,7 +214,7 @@ TEST(RunnerFailures, WithoutCaptureTheCStreamsKeepTheirPlace) {
   const std::string out = test_support::mask_times_and_ids(result.out);
   EXPECT_EQ(out.substr(0, out.find("\nfailures:")),
             "\nrunning 1 test\ntest c_stdio_prints_and_fails ... printf 1\ncout between\nputs\nfputs\nfwrite\n!\n"
-            "FAILED\n");
+            "printf from a thread it started\nFAILED\n");
   EXPECT_EQ(result.err.rfind("fprintf to stderr\n\nthread 'c_stdio_prints_and_fails' (", 0), 0u) << result.err;
 }
 
@@ -289,12 +289,19 @@ TEST(RunnerFailures, EnsureTimeFailsSlowTests) {
   EXPECT_TRUE(within.exited_with(0)) << within.out;
 }
 
-TEST(RunnerFailures, ThreadsStartedByATestAreNotCaptured) {
-  const auto result = run({"--exact", "spawns_thread"});
-  EXPECT_NE(result.out.find("from the helper thread\n"), std::string::npos) << result.out;
-  EXPECT_EQ(test_support::mask_times_and_ids(result.err),
-            "\nthread '<unnamed>' ({ID}) panicked at " + position_of("(\"helper thread panic\")") +
-                ":\nhelper thread panic\n" + kNote);
+// A thread that a test starts writes into the test's capture, its output and its panic
+// report alike, while another test prints at the same time. (What a started thread writes
+// through the C library is in CStandardLibraryOutputIsCaptured.)
+TEST(RunnerFailures, ThreadsATestStartsWriteIntoItsCapture) {
+  const auto result = run({"--test-threads", "2", "--show-output", "spawns_thread", "isolation_b"});
+  const std::string out = test_support::mask_times_and_ids(result.out);
+  EXPECT_NE(out.find("\n---- spawns_thread stdout ----\nfrom the helper thread\n"
+                     "\nthread '<unnamed>' ({ID}) panicked at " + position_of("(\"helper thread panic\")") +
+                     ":\nhelper thread panic\n" + kNote + "\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(occurrences(out, "from the helper thread\n"), 1u) << out;
+  EXPECT_EQ(result.err, "");
   EXPECT_TRUE(result.exited_with(0));
 }
 
@@ -352,6 +359,18 @@ TEST(RunnerFailures, StackOverflowIsReportedAndEndsTheProcess) {
   EXPECT_TRUE(result.signal.has_value());
 #endif
   // No capture flush: the test's output is lost with the process.
+  EXPECT_EQ(result.out, "\nrunning 1 test\n");
+}
+
+// Every thread gets the report, also one that a test starts with std::thread; it has no
+// name of its own.
+TEST(RunnerFailures, StackOverflowOfAThreadATestStartsIsReported) {
+#ifdef RUNNING_UNDER_SANITIZER
+  GTEST_SKIP() << "sanitizers handle stack overflows themselves";
+#endif
+  const auto result = run({"--ignored", "--exact", "abort_thread_stack_overflow"});
+  EXPECT_EQ(test_support::mask_times_and_ids(result.err), "\nthread '<unknown>' ({ID}) has overflowed its stack\n");
+  EXPECT_TRUE(result.aborted) << "signal " << result.signal.value_or(-1);
   EXPECT_EQ(result.out, "\nrunning 1 test\n");
 }
 

@@ -140,21 +140,27 @@ TEST(StructuredFormats, JsonFailuresCarryTheirCapturedOutputAndMessages) {
   EXPECT_EQ(end.out, "[\"failed\",1,2,1," + std::to_string(fixture_case_count() - 4) + "]\n");
 }
 
-// In a parallel run, what a test prints through the C library stays inside its own event: every
-// line of the stream is still one JSON object.
-TEST(StructuredFormats, JsonStreamHoldsWhatTestsPrintThroughTheCLibrary) {
+// In a parallel run, what a test prints through the C library or from a thread it starts stays
+// inside its own event: every line of the stream is still one JSON object.
+TEST(StructuredFormats, JsonStreamHoldsWhatTestsPrintThroughTheCLibraryAndTheirThreads) {
   SKIP_ON_WINDOWS(test_support::C_STREAMS_NOT_CAPTURED);
-  const auto result = test_support::run(
-      kFixture,
-      {"--format", "json", "-Z", "unstable-options", "--test-threads", "3", "c_stdio_", "isolation_", "print_and_pass"},
-      unstable());
+  const auto result = test_support::run(kFixture,
+                                        {"--format", "json", "-Z", "unstable-options", "--test-threads", "3",
+                                         "--show-output", "c_stdio_", "isolation_", "spawns_thread"},
+                                        unstable());
   EXPECT_TRUE(result.exited_with(101));
   EXPECT_EQ(result.err, "");
   expect_every_line_is_json(result.out);
   const auto output =
       consume("jq", {"-j", "select(.name == \"c_stdio_prints_and_fails\" and .stdout) | .stdout"}, result.out);
-  EXPECT_EQ(output.out.rfind("printf 1\ncout between\nputs\nfputs\nfwrite\n!\nfprintf to stderr\n\nthread '", 0), 0u)
+  EXPECT_EQ(output.out.rfind("printf 1\ncout between\nputs\nfputs\nfwrite\n!\nfprintf to stderr\n"
+                             "printf from a thread it started\n\nthread '",
+                             0),
+            0u)
       << output.out;
+  const auto helper = consume("jq", {"-j", "select(.name == \"spawns_thread\" and .stdout) | .stdout"}, result.out);
+  EXPECT_EQ(helper.out.rfind("from the helper thread\n\nthread '<unnamed>' (", 0), 0u)
+      << helper.out;
 }
 
 // Parses the document with xmllint, validating it against the JUnit schema when it is there.

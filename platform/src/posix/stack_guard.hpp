@@ -1,5 +1,5 @@
 #pragma once
-// The per-thread half of the stack-overflow report, for threads the platform starts.
+// The per-thread half of the stack-overflow report, for every thread the process starts.
 
 namespace platform {
 

@@ -174,6 +174,13 @@ std::size_t altstack_size() {
 
 void install_altstack() {
   if (t_altstack != nullptr) return;
+  // One the thread already has serves: sanitizer runtimes give every thread their own and
+  // give back only the one in place when the thread ends.
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 &&
+      current.ss_size >= static_cast<std::size_t>(std::max<long>(sysconf(_SC_SIGSTKSZ), SIGSTKSZ))) {
+    return;
+  }
   const std::size_t page = page_size();
   const std::size_t total = altstack_size();
   void* mapping = nullptr;

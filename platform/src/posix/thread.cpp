@@ -11,6 +11,7 @@
 
 #include "platform/thread_identity.hpp"
 #include "stack_guard.hpp"
+#include "thread_start.hpp"
 
 namespace platform {
 namespace {
@@ -29,12 +30,11 @@ struct StartData {
   std::function<void()> body;
 };
 
+// The stack guard and the inheritance are start_system_thread's.
 void* thread_start(void* raw) {
   std::unique_ptr<StartData> data(static_cast<StartData*>(raw));
   set_current_thread_name(data->name);
-  guard_thread_stack();
   data->body();
-  release_thread_stack_guard();
   return nullptr;
 }
 
@@ -83,7 +83,7 @@ Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t sta
   }
   auto* data = new StartData{std::move(name), std::move(body)};
   pthread_t handle{};
-  const int rc = pthread_create(&handle, &attr, thread_start, data);
+  const int rc = start_system_thread(&handle, &attr, thread_start, data);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     delete data;

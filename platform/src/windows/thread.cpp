@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "inherited_context.hpp"
 #include "platform/thread_identity.hpp"
 #include "stack_guard.hpp"
 #include "thread_names.hpp"
@@ -19,13 +20,17 @@ HANDLE native_of(std::uintptr_t native) { return reinterpret_cast<HANDLE>(native
 struct StartData {
   std::string name;
   std::function<void()> body;
+  std::unique_ptr<InheritedContext> inherited;
 };
 
 unsigned __stdcall thread_start(void* raw) {
   std::unique_ptr<StartData> data(static_cast<StartData*>(raw));
   set_current_thread_name(data->name);
   guard_thread_stack();
-  data->body();
+  {
+    const EnteredContext entered(data->inherited.get());
+    data->body();
+  }
   forget_current_thread_name();
   return 0;
 }
@@ -68,7 +73,7 @@ Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t sta
   install_fault_handler_once();
   // The size is the stack's reservation; the system rounds it up to its granularity.
   const unsigned size = stack_size > 0xFFFF0000U ? 0xFFFF0000U : static_cast<unsigned>(stack_size);
-  auto* data = new StartData{std::move(name), std::move(body)};
+  auto* data = new StartData{std::move(name), std::move(body), context_for_new_thread()};
   unsigned id = 0;
   errno = 0;
   SetLastError(0);

@@ -1,11 +1,13 @@
 #include "checks/capture.hpp"
 
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <streambuf>
 
 #include "platform/standard_streams.hpp"
 #include "platform/stdio_routing.hpp"
+#include "platform/thread_inheritance.hpp"
 
 namespace runner {
 namespace {
@@ -16,9 +18,17 @@ namespace {
 thread_local CaptureBuffer* t_capture = nullptr;
 struct RoutingOwner {
   std::shared_ptr<CaptureBuffer> buffer;
-  ~RoutingOwner() { t_capture = nullptr; }
+  ~RoutingOwner();
 };
 thread_local RoutingOwner t_owner;
+// Who keeps t_capture alive: t_owner's buffer, or an inherited routing's. A plain pointer
+// too, so that starting a thread never touches t_owner on a thread that has none.
+thread_local const std::shared_ptr<CaptureBuffer>* t_capture_owner = nullptr;
+
+RoutingOwner::~RoutingOwner() {
+  t_capture = nullptr;
+  t_capture_owner = nullptr;
+}
 
 // No put area of its own, so every character reaches overflow/xsputn and the object holds
 // no state that concurrent writers would share.
@@ -57,6 +67,27 @@ private:
   std::streambuf* original_;
 };
 
+// A thread started while a test runs writes into that test's capture for as long as its own
+// code runs, and keeps the buffer alive for that long. Only the plain pointer is set on the
+// thread: a thread_local with a destructor would be destroyed at the thread's end, after
+// MinGW's emulated TLS may already have freed its storage.
+class InheritedCapture final : public platform::InheritedContext {
+public:
+  explicit InheritedCapture(std::shared_ptr<CaptureBuffer> buffer) : buffer_(std::move(buffer)) {}
+  void enter() override {
+    t_capture = buffer_.get();
+    t_capture_owner = &buffer_;
+  }
+  void leave() override {
+    if (t_capture_owner != &buffer_) return;  // the thread routed its output elsewhere since
+    t_capture = nullptr;
+    t_capture_owner = nullptr;
+  }
+
+private:
+  std::shared_ptr<CaptureBuffer> buffer_;
+};
+
 }  // namespace
 
 void install_capture_streams() {
@@ -77,6 +108,10 @@ void install_capture_streams() {
       buffer->append(bytes);
       return true;
     });
+    (void)platform::set_thread_inheritance([]() -> std::unique_ptr<platform::InheritedContext> {
+      if (t_capture_owner == nullptr) return nullptr;
+      return std::make_unique<InheritedCapture>(*t_capture_owner);
+    });
   });
 }
 
@@ -84,6 +119,7 @@ std::shared_ptr<CaptureBuffer> set_output_capture(std::shared_ptr<CaptureBuffer>
   std::shared_ptr<CaptureBuffer> previous = std::move(t_owner.buffer);
   t_owner.buffer = std::move(buffer);
   t_capture = t_owner.buffer.get();
+  t_capture_owner = t_capture != nullptr ? &t_owner.buffer : nullptr;
   return previous;
 }
 

@@ -12,9 +12,10 @@ PanicHook capture_flush_hook(PanicHook previous) {
   return [previous = std::move(previous)](const PanicInfo& info) {
     if (!info.can_unwind) {
       platform::lock_console_forever();
-      if (std::shared_ptr<CaptureBuffer> buffer = set_output_capture(nullptr)) {
-        (void)platform::write_all(platform::standard_output, buffer->contents());
-      }
+      // The routing may be inherited from the thread that started this one, owned by neither.
+      CaptureBuffer* const buffer = current_output_capture();
+      const std::shared_ptr<CaptureBuffer> owned = set_output_capture(nullptr);
+      if (buffer != nullptr) (void)platform::write_all(platform::standard_output, buffer->contents());
     }
     previous(info);
   };

@@ -2,8 +2,8 @@
 // Per-thread output capture. std::cout, std::cerr and std::clog are switched once per
 // process to a dispatching buffer, and the C library's stdout and stderr to dispatching
 // streams where the platform allows: a thread whose output is routed appends to its own
-// capture buffer, every other thread writes through to the console. The panic report
-// writer uses the same routing.
+// capture buffer, every other thread writes through to the console. A thread inherits the
+// routing of the thread that starts it. The panic report writer uses the same routing.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,8 +29,9 @@ private:
   std::string bytes_;
 };
 
-// Switches std::cout, std::cerr, std::clog and the C streams to the dispatching buffers.
-// Idempotent and thread-safe; call it before threads that print are started.
+// Switches std::cout, std::cerr, std::clog and the C streams to the dispatching buffers and
+// lets threads inherit the routing. Idempotent and thread-safe; call it before threads that
+// print are started.
 void install_capture_streams();
 
 // Routes the calling thread's printed output into buffer (nullptr: to the console again).

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <future>
 #include <iostream>
 #include <thread>
 
@@ -241,6 +243,40 @@ TEST(Capture, ConcurrentTestsKeepTheirOutputApart) {
     for (int i = 0; i < 200; ++i) expected += completed.test.name + ' ' + std::to_string(i) + '\n';
     EXPECT_EQ(completed.captured_output, expected);
   }
+}
+
+// A thread the body starts writes into the test's capture, C library included, and may
+// outlive the test: the buffer then stays alive for it, though nobody reads it any more.
+TEST(Capture, ThreadsTheBodyStartsWriteIntoItsCaptureForTheirWholeLife) {
+  ResultReceiver receiver;
+  std::promise<void> test_over;
+  std::promise<void> late_write_done;
+  std::thread straggler;
+  TestCase test = make_test("starts_threads", [&] {
+    std::thread([] {
+      std::cout << "helper via cout\n";
+#ifndef _WIN32  // the C streams are not routed on Windows
+      std::printf("helper via printf\n");
+#endif
+    }).join();
+    straggler = std::thread([over = test_over.get_future(), &late_write_done]() mutable {
+      over.wait();
+      std::cout << "after the test\n";
+      late_write_done.set_value();
+    });
+    return std::optional<std::string>();
+  });
+  auto handle = run_case(RunSettings{}, false, 1, test, receiver.sender());
+  CompletedTest completed = receiver.recv();
+  join_worker(std::move(handle), completed);
+#ifndef _WIN32
+  EXPECT_EQ(completed.captured_output, "helper via cout\nhelper via printf\n");
+#else
+  EXPECT_EQ(completed.captured_output, "helper via cout\n");
+#endif
+  test_over.set_value();
+  late_write_done.get_future().wait();
+  straggler.join();
 }
 
 }  // namespace
