@@ -346,6 +346,17 @@ TEST(RunnerFailures, NonUnwindingPanicFlushesCaptureThenAborts) {
   EXPECT_TRUE(err.ends_with("\nthread caused non-unwinding panic. aborting.\n")) << err;
 }
 
+// std::terminate (here: an exception escaping a thread the test started) writes its message
+// through the C streams and aborts: the test's captured output comes out first, then the
+// message, as for a panic that cannot unwind.
+TEST(RunnerFailures, TerminateFlushesCaptureThenItsMessage) {
+  const auto result = run({"--ignored", "--exact", "abort_terminate"});
+  EXPECT_TRUE(result.aborted) << "exit " << result.exit_code.value_or(-1);
+  EXPECT_EQ(result.out, "\nrunning 1 test\noutput before terminate\n");
+  EXPECT_EQ(result.err,
+            "terminate called after throwing an instance of 'std::runtime_error'\n  what():  escaped a thread\n");
+}
+
 TEST(RunnerFailures, StackOverflowIsReportedAndEndsTheProcess) {
 #ifdef RUNNING_UNDER_SANITIZER
   GTEST_SKIP() << "sanitizers handle stack overflows themselves";

@@ -1,5 +1,7 @@
 #include "checks/capture.hpp"
 
+#include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -88,6 +90,16 @@ private:
   std::shared_ptr<CaptureBuffer> buffer_;
 };
 
+std::terminate_handler g_previous_terminate = nullptr;
+
+// The terminate handler writes its message through the C streams and then aborts: what the
+// thread captured, and the message after it, would be lost with the process.
+[[noreturn]] void flush_capture_then_terminate() {
+  flush_capture_for_good();
+  if (g_previous_terminate != nullptr) g_previous_terminate();
+  std::abort();
+}
+
 }  // namespace
 
 void install_capture_streams() {
@@ -112,7 +124,17 @@ void install_capture_streams() {
       if (t_capture_owner == nullptr) return nullptr;
       return std::make_unique<InheritedCapture>(*t_capture_owner);
     });
+    g_previous_terminate = std::set_terminate(flush_capture_then_terminate);
   });
+}
+
+void flush_capture_for_good() {
+  platform::lock_console_forever();
+  // The routing may be inherited from the thread that started this one, owned by neither:
+  // its owner keeps it alive while this thread runs.
+  CaptureBuffer* const buffer = t_capture;
+  const std::shared_ptr<CaptureBuffer> owned = set_output_capture(nullptr);
+  if (buffer != nullptr) (void)platform::write_all(platform::standard_output, buffer->contents());
 }
 
 std::shared_ptr<CaptureBuffer> set_output_capture(std::shared_ptr<CaptureBuffer> buffer) {

@@ -30,8 +30,9 @@ private:
 };
 
 // Switches std::cout, std::cerr, std::clog and the C streams to the dispatching buffers and
-// lets threads inherit the routing. Idempotent and thread-safe; call it before threads that
-// print are started.
+// lets threads inherit the routing; a std::terminate then first flushes the terminating
+// thread's capture (flush_capture_for_good). Idempotent and thread-safe; call it before
+// threads that print are started.
 void install_capture_streams();
 
 // Routes the calling thread's printed output into buffer (nullptr: to the console again).
@@ -40,5 +41,10 @@ std::shared_ptr<CaptureBuffer> set_output_capture(std::shared_ptr<CaptureBuffer>
 
 // The calling thread's capture buffer, or nullptr when its output is not routed.
 CaptureBuffer* current_output_capture();
+
+// For a thread whose end is the end of the process: locks the console for good, so nothing
+// of other threads comes after, takes the calling thread's routing away and writes what it
+// captured to standard output. What the thread writes next reaches the console.
+void flush_capture_for_good();
 
 }  // namespace runner
