@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 
 #include "platform/standard_streams.hpp"
@@ -20,11 +21,18 @@ FILE* g_replaced_stderr = nullptr;
 int g_stdout_descriptor = standard_output;
 int g_stderr_descriptor = standard_error;
 
-ssize_t write_routed(void* cookie, const char* data, std::size_t size) {
+// Called by the C library with the stream locked: nothing may unwind through it, so a
+// dispatch that throws (out of memory) is a failed write.
+ssize_t write_routed(void* cookie, const char* data, std::size_t size) noexcept {
   const int descriptor = *static_cast<const int*>(cookie);
   const std::string_view bytes(data, size);
   const CStreamDispatch dispatch = g_dispatch.load(std::memory_order_acquire);
-  if (dispatch != nullptr && dispatch(descriptor, bytes)) return static_cast<ssize_t>(size);
+  try {
+    if (dispatch != nullptr && dispatch(descriptor, bytes)) return static_cast<ssize_t>(size);
+  } catch (...) {
+    errno = ENOMEM;
+    return -1;
+  }
   // errno still holds the cause for the stream's error flag.
   if (write_all(descriptor, bytes)) return -1;
   return static_cast<ssize_t>(size);

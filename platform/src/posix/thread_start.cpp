@@ -56,10 +56,15 @@ void* start_thread(void* raw) {
 }  // namespace
 
 int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, void* (*routine)(void*),
-                        void* argument) {
+                        void* argument) noexcept {
   const CreateFunction create = system_create();
   if (create == nullptr) return EAGAIN;
-  auto* record = new StartRecord{routine, argument, context_for_new_thread()};
+  StartRecord* record = nullptr;
+  try {
+    record = new StartRecord{routine, argument, context_for_new_thread()};
+  } catch (...) {
+    return EAGAIN;  // out of memory: the system's own answer when it lacks resources
+  }
   const int result = create(handle, attributes, start_thread, record);
   if (result != 0) delete record;
   return result;
@@ -67,7 +72,8 @@ int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, voi
 
 }  // namespace platform
 
+// noexcept as the system's declaration says.
 extern "C" int pthread_create(pthread_t* handle, const pthread_attr_t* attributes, void* (*routine)(void*),
-                              void* argument) {
+                              void* argument) noexcept {
   return platform::start_system_thread(handle, attributes, routine, argument);
 }

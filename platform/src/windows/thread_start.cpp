@@ -30,9 +30,15 @@ void* start_thread(void* raw) {
 }  // namespace
 }  // namespace platform
 
+// Called from C code: nothing may unwind out of it.
 extern "C" int __wrap_pthread_create(pthread_t* handle, const pthread_attr_t* attributes, void* (*routine)(void*),
-                                     void* argument) {
-  auto* record = new platform::StartRecord{routine, argument, platform::context_for_new_thread()};
+                                     void* argument) noexcept {
+  platform::StartRecord* record = nullptr;
+  try {
+    record = new platform::StartRecord{routine, argument, platform::context_for_new_thread()};
+  } catch (...) {
+    return EAGAIN;  // out of memory: the system's own answer when it lacks resources
+  }
   const int result = __real_pthread_create(handle, attributes, platform::start_thread, record);
   if (result != 0) delete record;
   return result;
