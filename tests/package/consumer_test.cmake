@@ -3,7 +3,7 @@
 # visible to it), runs the example's executable and its discovered CTest tests.
 #
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... [-DTOOLCHAIN=...] [-DEMULATOR=...]
-#         -P consumer_test.cmake
+#         [-DCXX_FLAGS=... -DLINKER_FLAGS=...] -P consumer_test.cmake
 function(run)
   cmake_parse_arguments(ARG "" "EXPECT_STATUS;OUT" "COMMAND" ${ARGN})
   execute_process(COMMAND ${ARG_COMMAND} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -35,6 +35,9 @@ set(configure "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/examples" -B "${example_build
               -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if(TOOLCHAIN)
   list(APPEND configure "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
+endif()
+if(CXX_FLAGS)
+  list(APPEND configure "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
 endif()
 run(COMMAND ${configure} EXPECT_STATUS 0)
 run(COMMAND "${CMAKE_COMMAND}" --build "${example_build}" -j2 EXPECT_STATUS 0)
