@@ -19,6 +19,7 @@
 #include "platform/thread_identity.hpp"
 #include "stack_guard.hpp"
 #include "thread_names.hpp"
+#include "signal_safe_text.hpp"
 
 namespace platform {
 namespace {
@@ -39,22 +40,6 @@ struct sigaction g_previous_bus {};
 std::size_t page_size() {
   const long size = sysconf(_SC_PAGESIZE);
   return size > 0 ? static_cast<std::size_t>(size) : 4096;
-}
-
-std::size_t append_text(char* out, std::size_t at, std::size_t cap, const char* text, std::size_t len) {
-  for (std::size_t i = 0; i < len && at < cap; ++i) out[at++] = text[i];
-  return at;
-}
-
-std::size_t append_decimal(char* out, std::size_t at, std::size_t cap, std::uint64_t value) {
-  char digits[24];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0 && at < cap) out[at++] = digits[--n];
-  return at;
 }
 
 void restore_and_return(int signal, siginfo_t* info, void* context, const struct sigaction& previous) {

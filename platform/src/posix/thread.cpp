@@ -40,19 +40,6 @@ void* thread_start(void* raw) {
 
 }  // namespace
 
-Thread::Thread(Thread&& other) noexcept : native_(other.native_), joinable_(std::exchange(other.joinable_, false)) {}
-
-Thread& Thread::operator=(Thread&& other) noexcept {
-  if (this != &other) {
-    detach();
-    native_ = other.native_;
-    joinable_ = std::exchange(other.joinable_, false);
-  }
-  return *this;
-}
-
-Thread::~Thread() { detach(); }
-
 void Thread::detach() {
   if (joinable_) pthread_detach(native_of(native_));
   joinable_ = false;

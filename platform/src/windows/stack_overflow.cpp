@@ -9,6 +9,7 @@
 #include "platform/thread_identity.hpp"
 #include "stack_guard.hpp"
 #include "thread_names.hpp"
+#include "signal_safe_text.hpp"
 
 namespace platform {
 namespace {
@@ -35,22 +36,6 @@ bool hit_sentinel(const EXCEPTION_RECORD& record) {
   const auto sentinel = reinterpret_cast<std::uintptr_t>(TlsGetValue(sentinel_slot()));
   const auto address = static_cast<std::uintptr_t>(record.ExceptionInformation[1]);
   return sentinel != 0 && address >= sentinel && address - sentinel < 0x10000;
-}
-
-std::size_t append_text(char* out, std::size_t at, std::size_t cap, const char* text, std::size_t len) {
-  for (std::size_t i = 0; i < len && at < cap; ++i) out[at++] = text[i];
-  return at;
-}
-
-std::size_t append_decimal(char* out, std::size_t at, std::size_t cap, std::uint64_t value) {
-  char digits[24];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0 && at < cap) out[at++] = digits[--n];
-  return at;
 }
 
 // Runs on the overflowing thread, on what is left of its stack: no allocation, no locks, and

@@ -43,19 +43,6 @@ bool would_block(int error, DWORD last_error) {
 
 }  // namespace
 
-Thread::Thread(Thread&& other) noexcept : native_(other.native_), joinable_(std::exchange(other.joinable_, false)) {}
-
-Thread& Thread::operator=(Thread&& other) noexcept {
-  if (this != &other) {
-    detach();
-    native_ = other.native_;
-    joinable_ = std::exchange(other.joinable_, false);
-  }
-  return *this;
-}
-
-Thread::~Thread() { detach(); }
-
 void Thread::detach() {
   if (joinable_) CloseHandle(native_of(native_));
   joinable_ = false;

@@ -1,0 +1,21 @@
+#include "platform/thread.hpp"
+
+#include <utility>
+
+// What a thread handle does on every system; detach and join are each system's own.
+namespace platform {
+
+Thread::Thread(Thread&& other) noexcept : native_(other.native_), joinable_(std::exchange(other.joinable_, false)) {}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+  if (this != &other) {
+    detach();
+    native_ = other.native_;
+    joinable_ = std::exchange(other.joinable_, false);
+  }
+  return *this;
+}
+
+Thread::~Thread() { detach(); }
+
+}  // namespace platform
