@@ -6,17 +6,18 @@ set -euo pipefail
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEPREFIX="${WINEPREFIX:-${TMPDIR:-/tmp}/testrun-wine-$(id -u)}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-# Tests start in parallel: one of them creates the prefix and starts the server. Nothing
-# started under the lock may inherit its descriptor: a server holding it would keep every
-# later run waiting for as long as the server lives.
+# Tests start in parallel: one of them starts the server and creates the prefix while the
+# others wait. The server comes first, started to completion (it returns once it serves, and
+# at once when one already runs), so that no program races it to start a short-lived one.
+# Nothing started under the lock may inherit its descriptor: a server holding it would keep
+# every later run waiting for as long as the server lives.
+mkdir -p "$WINEPREFIX"
 (
   flock 9
+  # -p keeps the server up after the last process ends.
+  wineserver -p >/dev/null 2>&1 9>&- || true
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1 9>&- || true
-  fi
-  # -p keeps the server up after the last process ends.
-  if ! pgrep -u "$(id -u)" -f "wineserver.* -p" >/dev/null 2>&1; then
-    (wineserver -p >/dev/null 2>&1 9>&- &)
   fi
 ) 9>"$WINEPREFIX.lock"
 exec wine "$@"
