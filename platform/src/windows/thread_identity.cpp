@@ -14,12 +14,12 @@ namespace {
 
 constexpr std::size_t kSignalNameCapacity = 256;
 
-thread_local std::string t_name;
-thread_local bool t_named = false;
-
-// The copy the stack-overflow handler reads, in a slot of the system's own thread-local
-// storage: reading it is one call that needs next to no stack.
-struct SignalSafeName {
+// The calling thread's name, in a slot of the system's own thread-local storage rather than
+// in a thread_local object: with MinGW's emulated TLS, destroying thread_local objects at a
+// thread's end corrupted the heap now and then while other threads ran. The stack-overflow
+// handler reads the plain copy: one call that needs next to no stack.
+struct ThreadName {
+  std::string name;
   std::size_t length = 0;
   char bytes[kSignalNameCapacity];
 };
@@ -48,29 +48,29 @@ SetThreadDescriptionFn set_thread_description() {
 }  // namespace
 
 const char* signal_safe_thread_name(std::size_t& length) {
-  const auto* name = static_cast<const SignalSafeName*>(TlsGetValue(name_slot()));
+  const auto* name = static_cast<const ThreadName*>(TlsGetValue(name_slot()));
   length = name == nullptr ? 0 : name->length;
   return name == nullptr ? nullptr : name->bytes;
 }
 
 void forget_current_thread_name() {
-  delete static_cast<SignalSafeName*>(TlsGetValue(name_slot()));
+  delete static_cast<ThreadName*>(TlsGetValue(name_slot()));
   TlsSetValue(name_slot(), nullptr);
 }
 
 std::optional<std::string_view> current_thread_name() {
-  if (!t_named) return std::nullopt;
-  return std::string_view(t_name);
+  const auto* name = static_cast<const ThreadName*>(TlsGetValue(name_slot()));
+  if (name == nullptr) return std::nullopt;
+  return std::string_view(name->name);
 }
 
 void set_current_thread_name(std::string_view name) {
-  t_name.assign(name);
-  t_named = true;
-  auto* copy = static_cast<SignalSafeName*>(TlsGetValue(name_slot()));
+  auto* copy = static_cast<ThreadName*>(TlsGetValue(name_slot()));
   if (copy == nullptr) {
-    copy = new SignalSafeName;
+    copy = new ThreadName;
     TlsSetValue(name_slot(), copy);
   }
+  copy->name.assign(name);
   copy->length = std::min(name.size(), kSignalNameCapacity);
   std::memcpy(copy->bytes, name.data(), copy->length);
   if (const auto describe = set_thread_description()) (void)describe(GetCurrentThread(), widen(name).c_str());

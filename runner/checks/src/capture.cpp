@@ -14,23 +14,15 @@
 namespace runner {
 namespace {
 
-// The routing as the streams read it: a plain pointer, so that output written while the
-// thread's destructors run (a flush at exit) never touches a destroyed object. The owner
-// keeps the buffer alive and clears the pointer when the thread ends.
+// The routing as the streams read it. Only plain pointers are thread_local here: with
+// MinGW's emulated TLS, destroying thread_local objects at a thread's end corrupted the heap
+// now and then while other threads ran.
 thread_local CaptureBuffer* t_capture = nullptr;
-struct RoutingOwner {
-  std::shared_ptr<CaptureBuffer> buffer;
-  ~RoutingOwner();
-};
-thread_local RoutingOwner t_owner;
-// Who keeps t_capture alive: t_owner's buffer, or an inherited routing's. A plain pointer
-// too, so that starting a thread never touches t_owner on a thread that has none.
+// The routing this thread set itself (set_output_capture): heap-held, released when the
+// thread routes its output back to the console, as every test's end does.
+thread_local std::shared_ptr<CaptureBuffer>* t_owned = nullptr;
+// Who keeps t_capture alive: *t_owned, or an inherited routing's buffer.
 thread_local const std::shared_ptr<CaptureBuffer>* t_capture_owner = nullptr;
-
-RoutingOwner::~RoutingOwner() {
-  t_capture = nullptr;
-  t_capture_owner = nullptr;
-}
 
 // No put area of its own, so every character reaches overflow/xsputn and the object holds
 // no state that concurrent writers would share.
@@ -70,9 +62,8 @@ private:
 };
 
 // A thread started while a test runs writes into that test's capture for as long as its own
-// code runs, and keeps the buffer alive for that long. Only the plain pointer is set on the
-// thread: a thread_local with a destructor would be destroyed at the thread's end, after
-// MinGW's emulated TLS may already have freed its storage.
+// code runs, and keeps the buffer alive for that long. Only the plain pointers are set on
+// the thread (see above).
 class InheritedCapture final : public platform::InheritedContext {
 public:
   explicit InheritedCapture(std::shared_ptr<CaptureBuffer> buffer) : buffer_(std::move(buffer)) {}
@@ -138,10 +129,15 @@ void flush_capture_for_good() {
 }
 
 std::shared_ptr<CaptureBuffer> set_output_capture(std::shared_ptr<CaptureBuffer> buffer) {
-  std::shared_ptr<CaptureBuffer> previous = std::move(t_owner.buffer);
-  t_owner.buffer = std::move(buffer);
-  t_capture = t_owner.buffer.get();
-  t_capture_owner = t_capture != nullptr ? &t_owner.buffer : nullptr;
+  std::shared_ptr<CaptureBuffer> previous;
+  if (t_owned != nullptr) {
+    previous = std::move(*t_owned);
+    delete t_owned;
+    t_owned = nullptr;
+  }
+  if (buffer != nullptr) t_owned = new std::shared_ptr<CaptureBuffer>(std::move(buffer));
+  t_capture = t_owned != nullptr ? t_owned->get() : nullptr;
+  t_capture_owner = t_owned;
   return previous;
 }
 
