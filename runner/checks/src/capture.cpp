@@ -19,7 +19,8 @@ namespace {
 // now and then while other threads ran.
 thread_local CaptureBuffer* t_capture = nullptr;
 // The routing this thread set itself (set_output_capture): heap-held, released when the
-// thread routes its output back to the console, as every test's end does.
+// thread routes its output back to the console, as every test's end does, or when the
+// thread's own code is done (InheritedCapture).
 thread_local std::shared_ptr<CaptureBuffer>* t_owned = nullptr;
 // Who keeps t_capture alive: *t_owned, or an inherited routing's buffer.
 thread_local const std::shared_ptr<CaptureBuffer>* t_capture_owner = nullptr;
@@ -61,17 +62,23 @@ private:
   std::streambuf* original_;
 };
 
-// A thread started while a test runs writes into that test's capture for as long as its own
-// code runs, and keeps the buffer alive for that long. Only the plain pointers are set on
-// the thread (see above).
+// What a thread started after the capture streams are installed gets. While a test runs,
+// the thread writes into that test's capture for as long as its own code runs, and keeps
+// the buffer alive for that long. When its code is done, whatever routing the thread set
+// itself and never routed back is released: no thread_local object could do it (see above).
 class InheritedCapture final : public platform::InheritedContext {
 public:
   explicit InheritedCapture(std::shared_ptr<CaptureBuffer> buffer) : buffer_(std::move(buffer)) {}
   void enter() override {
+    if (buffer_ == nullptr) return;
     t_capture = buffer_.get();
     t_capture_owner = &buffer_;
   }
   void leave() override {
+    if (t_owned != nullptr) {
+      (void)set_output_capture(nullptr);
+      return;
+    }
     if (t_capture_owner != &buffer_) return;  // the thread routed its output elsewhere since
     t_capture = nullptr;
     t_capture_owner = nullptr;
@@ -80,6 +87,13 @@ public:
 private:
   std::shared_ptr<CaptureBuffer> buffer_;
 };
+
+// From the start of the process, so that every thread, the first test's worker among
+// them, has its own routing released when its code is done.
+const bool g_threads_inherit_capture =
+    platform::set_thread_inheritance([]() -> std::unique_ptr<platform::InheritedContext> {
+      return std::make_unique<InheritedCapture>(t_capture_owner != nullptr ? *t_capture_owner : nullptr);
+    });
 
 std::terminate_handler g_previous_terminate = nullptr;
 
@@ -110,10 +124,6 @@ void install_capture_streams() {
       if (buffer == nullptr) return false;
       buffer->append(bytes);
       return true;
-    });
-    (void)platform::set_thread_inheritance([]() -> std::unique_ptr<platform::InheritedContext> {
-      if (t_capture_owner == nullptr) return nullptr;
-      return std::make_unique<InheritedCapture>(*t_capture_owner);
     });
     g_previous_terminate = std::set_terminate(flush_capture_then_terminate);
   });
