@@ -1,7 +1,9 @@
-// The one console lock of the process; the same on every system.
+// The one console lock of the process, and the writes to the console that take it; the
+// same on every system.
 #include <mutex>
 
 #include "platform/standard_streams.hpp"
+#include "write_fully.hpp"
 
 namespace platform {
 namespace {
@@ -19,5 +21,11 @@ ConsoleLock::ConsoleLock() { console_mutex().lock(); }
 ConsoleLock::~ConsoleLock() { console_mutex().unlock(); }
 
 void lock_console_forever() { console_mutex().lock(); }
+
+IoStatus write_all(int descriptor, std::string_view bytes) {
+  if (descriptor != standard_output && descriptor != standard_error) return write_fully(descriptor, bytes);
+  const ConsoleLock lock;
+  return write_fully(descriptor, bytes);
+}
 
 }  // namespace platform

@@ -6,9 +6,9 @@
 #include <cerrno>
 
 #include "os_error.hpp"
+#include "write_fully.hpp"
 
 namespace platform {
-namespace {
 
 IoStatus write_fully(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -20,14 +20,6 @@ IoStatus write_fully(int descriptor, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return std::nullopt;
-}
-
-}  // namespace
-
-IoStatus write_all(int descriptor, std::string_view bytes) {
-  if (descriptor != standard_output && descriptor != standard_error) return write_fully(descriptor, bytes);
-  const ConsoleLock lock;
-  return write_fully(descriptor, bytes);
 }
 
 void prepare_standard_streams() { ::signal(SIGPIPE, SIG_IGN); }

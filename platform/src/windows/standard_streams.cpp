@@ -10,6 +10,7 @@
 
 #include "handles.hpp"
 #include "os_error.hpp"
+#include "write_fully.hpp"
 
 namespace platform {
 namespace {
@@ -27,6 +28,8 @@ bool is_msys_terminal_pipe(HANDLE handle) {
   return (name.rfind(L"msys-", 0) == 0 || name.rfind(L"cygwin-", 0) == 0) && name.find(L"-pty") != std::wstring::npos;
 }
 
+}  // namespace
+
 IoStatus write_fully(int descriptor, std::string_view bytes) {
   const HANDLE handle = handle_of(descriptor);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
@@ -40,14 +43,6 @@ IoStatus write_fully(int descriptor, std::string_view bytes) {
     bytes.remove_prefix(written);
   }
   return std::nullopt;
-}
-
-}  // namespace
-
-IoStatus write_all(int descriptor, std::string_view bytes) {
-  if (descriptor != standard_output && descriptor != standard_error) return write_fully(descriptor, bytes);
-  const ConsoleLock lock;
-  return write_fully(descriptor, bytes);
 }
 
 void prepare_standard_streams() {

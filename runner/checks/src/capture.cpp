@@ -62,10 +62,10 @@ private:
   std::streambuf* original_;
 };
 
-// What a thread started after the capture streams are installed gets. While a test runs,
-// the thread writes into that test's capture for as long as its own code runs, and keeps
-// the buffer alive for that long. When its code is done, whatever routing the thread set
-// itself and never routed back is released: no thread_local object could do it (see above).
+// What every thread started through the platform gets. While a test runs, the thread
+// writes into that test's capture for as long as its own code runs, and keeps the buffer
+// alive for that long. When its code is done, whatever routing the thread set itself and
+// never routed back is released: no thread_local object could do it (see above).
 class InheritedCapture final : public platform::InheritedContext {
 public:
   explicit InheritedCapture(std::shared_ptr<CaptureBuffer> buffer) : buffer_(std::move(buffer)) {}

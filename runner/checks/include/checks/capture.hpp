@@ -29,10 +29,9 @@ private:
   std::string bytes_;
 };
 
-// Switches std::cout, std::cerr, std::clog and the C streams to the dispatching buffers and
-// lets threads inherit the routing; a std::terminate then first flushes the terminating
-// thread's capture (flush_capture_for_good). Idempotent and thread-safe; call it before
-// threads that print are started.
+// Switches std::cout, std::cerr, std::clog and the C streams to the dispatching buffers; a
+// std::terminate then first flushes the terminating thread's capture (flush_capture_for_good).
+// Idempotent and thread-safe; call it before threads that print are started.
 void install_capture_streams();
 
 // Routes the calling thread's printed output into buffer (nullptr: to the console again).
