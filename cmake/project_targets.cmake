@@ -26,7 +26,13 @@ function(project_tests target)
     PROJECT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     PROJECT_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Under Wine a listing that has not ended in time is asked for again (cmake/wine-run.sh).
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(discovery_timeout 120)
+  else()
+    set(discovery_timeout 60)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${discovery_timeout} PROPERTIES TIMEOUT 300)
 endfunction()
 
 # The linkage of an executable that users run: static runtime where STATIC_RUNTIME allows.

@@ -1,14 +1,18 @@
 # testrun_discover_tests(<target> [TEST_PREFIX <prefix>] [EXTRA_ARGS <arg>...]
-#                        [PROPERTIES <name> <value>...])
+#                        [DISCOVERY_TIMEOUT <seconds>] [PROPERTIES <name> <value>...])
 #
 # Adds one CTest test per case the executable registers, read from its own listing after
 # each build (through the target's CROSSCOMPILING_EMULATOR when it has one). Each test runs
 # the executable with the exact-name filter, so `ctest -R`, IDEs and CTest's parallelism
-# see every case. PROPERTIES are set on every discovered test.
+# see every case. PROPERTIES are set on every discovered test. A listing that has not ended
+# after DISCOVERY_TIMEOUT seconds (default 60) fails the build rather than hanging it.
 set(_TESTRUN_DISCOVERY_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/testrunDiscoverTestsScript.cmake")
 
 function(testrun_discover_tests target)
-  cmake_parse_arguments(ARG "" "TEST_PREFIX" "EXTRA_ARGS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_PREFIX;DISCOVERY_TIMEOUT" "EXTRA_ARGS;PROPERTIES" ${ARGN})
+  if(NOT ARG_DISCOVERY_TIMEOUT)
+    set(ARG_DISCOVERY_TIMEOUT 60)
+  endif()
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_testrun_tests.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_testrun_include.cmake")
   get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
@@ -17,6 +21,7 @@ function(testrun_discover_tests target)
             "-DTEST_EXECUTABLE=$<TARGET_FILE:${target}>"
             "-DTEST_EMULATOR=${emulator}"
             "-DTEST_PREFIX=${ARG_TEST_PREFIX}"
+            "-DTEST_DISCOVERY_TIMEOUT=${ARG_DISCOVERY_TIMEOUT}"
             "-DTEST_EXTRA_ARGS=${ARG_EXTRA_ARGS}"
             "-DTEST_PROPERTIES=${ARG_PROPERTIES}"
             "-DTESTS_FILE=${tests_file}"

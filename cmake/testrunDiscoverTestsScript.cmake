@@ -6,6 +6,7 @@ else()
   set(command "${TEST_EXECUTABLE}")
 endif()
 execute_process(COMMAND ${command} --list
+                TIMEOUT ${TEST_DISCOVERY_TIMEOUT}
                 OUTPUT_VARIABLE listing
                 ERROR_VARIABLE errors
                 RESULT_VARIABLE status)

@@ -20,4 +20,22 @@ mkdir -p "$WINEPREFIX"
     wineboot --init >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$WINEPREFIX.lock"
+# A listing only reads what the executable holds, so asking again is harmless. Under Wine a
+# process now and then stays after its work is done, and test discovery must not fail the
+# build for that: a listing that has not ended in time is asked for again.
+case " $* " in
+  *" --gtest_list_tests "* | *" --list "*)
+    listing="$(mktemp)"
+    trap 'rm -f "$listing"' EXIT
+    status=124
+    for attempt in 1 2 3; do
+      status=0
+      timeout "${WINE_LISTING_SECONDS:-30}" wine "$@" >"$listing" || status=$?
+      [ "$status" -eq 124 ] || break
+      echo "wine-run: the listing of $1 did not end in time (attempt $attempt)" >&2
+    done
+    cat "$listing"
+    exit "$status"
+    ;;
+esac
 exec wine "$@"
