@@ -27,7 +27,6 @@ case " $* " in
   *" --gtest_list_tests "* | *" --list "*)
     listing="$(mktemp)"
     trap 'rm -f "$listing"' EXIT
-    status=124
     for attempt in 1 2 3; do
       status=0
       timeout "${WINE_LISTING_SECONDS:-30}" wine "$@" >"$listing" || status=$?

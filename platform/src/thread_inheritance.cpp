@@ -1,4 +1,5 @@
-// The registered inheritance; each system's thread start runs it (src/*/thread_start.cpp).
+// The registered inheritance; every thread start runs it (src/wrapped_start.cpp, and
+// spawn_thread on Windows).
 #include "platform/thread_inheritance.hpp"
 
 #include <atomic>

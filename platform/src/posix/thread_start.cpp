@@ -7,12 +7,8 @@
 #include <pthread.h>
 
 #include <cerrno>
-#include <memory>
 
-#include "inherited_context.hpp"
-#include "stack_guard.hpp"
-
-using CreateFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+#include "wrapped_start.hpp"
 
 // Defined by the sanitizer runtimes (address, thread) as the pthread_create they intercept
 // with. A runtime linked statically into the executable (clang's) defines pthread_create as a
@@ -24,50 +20,21 @@ extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, v
 namespace platform {
 namespace {
 
-CreateFunction system_create() {
-  static const CreateFunction create = [] {
+SystemThreadCreate system_create() {
+  static const SystemThreadCreate create = [] {
     if (&__interceptor_pthread_create != nullptr) return &__interceptor_pthread_create;
-    return reinterpret_cast<CreateFunction>(dlsym(RTLD_NEXT, "pthread_create"));
+    return reinterpret_cast<SystemThreadCreate>(dlsym(RTLD_NEXT, "pthread_create"));
   }();
   return create;
-}
-
-struct StartRecord {
-  void* (*routine)(void*);
-  void* argument;
-  std::unique_ptr<InheritedContext> inherited;
-};
-
-// Released on every way out of the thread, pthread_exit's unwinding included.
-struct StackGuard {
-  StackGuard() { guard_thread_stack(); }
-  ~StackGuard() { release_thread_stack_guard(); }
-  StackGuard(const StackGuard&) = delete;
-  StackGuard& operator=(const StackGuard&) = delete;
-};
-
-void* start_thread(void* raw) {
-  const std::unique_ptr<StartRecord> record(static_cast<StartRecord*>(raw));
-  const StackGuard guard;
-  const EnteredContext entered(record->inherited.get());
-  return record->routine(record->argument);
 }
 
 }  // namespace
 
 int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, void* (*routine)(void*),
                         void* argument) noexcept {
-  const CreateFunction create = system_create();
+  const SystemThreadCreate create = system_create();
   if (create == nullptr) return EAGAIN;
-  StartRecord* record = nullptr;
-  try {
-    record = new StartRecord{routine, argument, context_for_new_thread()};
-  } catch (...) {
-    return EAGAIN;  // out of memory: the system's own answer when it lacks resources
-  }
-  const int result = create(handle, attributes, start_thread, record);
-  if (result != 0) delete record;
-  return result;
+  return start_wrapped_thread(create, handle, attributes, routine, argument);
 }
 
 }  // namespace platform

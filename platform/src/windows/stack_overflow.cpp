@@ -94,6 +94,10 @@ void guard_thread_stack() {
   }
 }
 
+// The guarantee and the sentinel go with the thread's stack. The sentinel stays recorded: a
+// touch of its page after this must still be told apart from a fault of someone else's.
+void release_thread_stack_guard() {}
+
 void install_stack_overflow_handler() {
   install_fault_handler_once();
   guard_thread_stack();

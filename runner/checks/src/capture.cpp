@@ -14,16 +14,18 @@
 namespace runner {
 namespace {
 
-// The routing as the streams read it. Only plain pointers are thread_local here: with
-// MinGW's emulated TLS, destroying thread_local objects at a thread's end corrupted the heap
-// now and then while other threads ran.
-thread_local CaptureBuffer* t_capture = nullptr;
+// Only plain pointers are thread_local here: with MinGW's emulated TLS, destroying
+// thread_local objects at a thread's end corrupted the heap now and then while other threads
+// ran.
 // The routing this thread set itself (set_output_capture): heap-held, released when the
 // thread routes its output back to the console, as every test's end does, or when the
 // thread's own code is done (InheritedCapture).
 thread_local std::shared_ptr<CaptureBuffer>* t_owned = nullptr;
-// Who keeps t_capture alive: *t_owned, or an inherited routing's buffer.
-thread_local const std::shared_ptr<CaptureBuffer>* t_capture_owner = nullptr;
+// The routing in force, never pointing at an empty one: *t_owned, or the buffer inherited
+// from the thread that started this one; nullptr when output goes to the console.
+thread_local const std::shared_ptr<CaptureBuffer>* t_routing = nullptr;
+
+CaptureBuffer* routed_buffer() { return t_routing != nullptr ? t_routing->get() : nullptr; }
 
 // No put area of its own, so every character reaches overflow/xsputn and the object holds
 // no state that concurrent writers would share.
@@ -39,7 +41,7 @@ protected:
   }
 
   std::streamsize xsputn(const char* s, std::streamsize n) override {
-    if (CaptureBuffer* buffer = t_capture) {
+    if (CaptureBuffer* buffer = routed_buffer()) {
       buffer->append(std::string_view(s, static_cast<std::size_t>(n)));
       return n;
     }
@@ -53,7 +55,7 @@ protected:
   }
 
   int sync() override {
-    if (t_capture != nullptr) return 0;
+    if (t_routing != nullptr) return 0;
     const platform::ConsoleLock lock;
     return original_->pubsync();
   }
@@ -70,18 +72,15 @@ class InheritedCapture final : public platform::InheritedContext {
 public:
   explicit InheritedCapture(std::shared_ptr<CaptureBuffer> buffer) : buffer_(std::move(buffer)) {}
   void enter() override {
-    if (buffer_ == nullptr) return;
-    t_capture = buffer_.get();
-    t_capture_owner = &buffer_;
+    if (buffer_ != nullptr) t_routing = &buffer_;
   }
   void leave() override {
     if (t_owned != nullptr) {
       (void)set_output_capture(nullptr);
       return;
     }
-    if (t_capture_owner != &buffer_) return;  // the thread routed its output elsewhere since
-    t_capture = nullptr;
-    t_capture_owner = nullptr;
+    // Unless the thread routed its output elsewhere since.
+    if (t_routing == &buffer_) t_routing = nullptr;
   }
 
 private:
@@ -92,7 +91,7 @@ private:
 // them, has its own routing released when its code is done.
 const bool g_threads_inherit_capture =
     platform::set_thread_inheritance([]() -> std::unique_ptr<platform::InheritedContext> {
-      return std::make_unique<InheritedCapture>(t_capture_owner != nullptr ? *t_capture_owner : nullptr);
+      return std::make_unique<InheritedCapture>(t_routing != nullptr ? *t_routing : nullptr);
     });
 
 std::terminate_handler g_previous_terminate = nullptr;
@@ -120,7 +119,7 @@ void install_capture_streams() {
     // The C streams take the same per-thread decision; where the system cannot route
     // them they keep writing to the console.
     (void)platform::route_c_streams([](int, std::string_view bytes) {
-      CaptureBuffer* buffer = t_capture;
+      CaptureBuffer* buffer = routed_buffer();
       if (buffer == nullptr) return false;
       buffer->append(bytes);
       return true;
@@ -133,24 +132,24 @@ void flush_capture_for_good() {
   platform::lock_console_forever();
   // The routing may be inherited from the thread that started this one, owned by neither:
   // its owner keeps it alive while this thread runs.
-  CaptureBuffer* const buffer = t_capture;
+  CaptureBuffer* const buffer = routed_buffer();
   const std::shared_ptr<CaptureBuffer> owned = set_output_capture(nullptr);
   if (buffer != nullptr) (void)platform::write_all(platform::standard_output, buffer->contents());
 }
 
 std::shared_ptr<CaptureBuffer> set_output_capture(std::shared_ptr<CaptureBuffer> buffer) {
   std::shared_ptr<CaptureBuffer> previous;
+  t_routing = nullptr;  // never left pointing at a routing on its way out
   if (t_owned != nullptr) {
     previous = std::move(*t_owned);
     delete t_owned;
     t_owned = nullptr;
   }
   if (buffer != nullptr) t_owned = new std::shared_ptr<CaptureBuffer>(std::move(buffer));
-  t_capture = t_owned != nullptr ? t_owned->get() : nullptr;
-  t_capture_owner = t_owned;
+  t_routing = t_owned;
   return previous;
 }
 
-CaptureBuffer* current_output_capture() { return t_capture; }
+CaptureBuffer* current_output_capture() { return routed_buffer(); }
 
 }  // namespace runner
