@@ -10,16 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "model/cli.hpp"
-#include "platform/environment.hpp"
+#include "testrun/model/cli.hpp"
+#include "testrun/platform/environment.hpp"
 
 namespace {
 
 void set_or_clear(const char* name, bool set, const char* value) {
   if (set) {
-    platform::set_env_var(name, value);
+    testrun::platform::set_env_var(name, value);
   } else {
-    platform::unset_env_var(name);
+    testrun::platform::unset_env_var(name);
   }
 }
 
@@ -56,19 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string out;
   std::string err;
-  const runner::ParseWriters writers{
-      [&](std::string_view text) -> platform::IoStatus {
+  const testrun::model::ParseWriters writers{
+      [&](std::string_view text) -> testrun::platform::IoStatus {
         out += text;
         return std::nullopt;
       },
-      [&](std::string_view text) -> platform::IoStatus {
+      [&](std::string_view text) -> testrun::platform::IoStatus {
         err += text;
         return std::nullopt;
       },
   };
-  const runner::ParseOutcome outcome = runner::parse_run_settings(args, writers);
+  const testrun::model::ParseOutcome outcome = testrun::model::parse_run_settings(args, writers);
   switch (outcome.kind) {
-    case runner::ParseOutcome::Kind::Run:
+    case testrun::model::ParseOutcome::Kind::Run:
       if (!out.empty() || (outcome.settings.test_threads && *outcome.settings.test_threads == 0)) {
         fail();
       }
@@ -81,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail();
       }
       break;
-    case runner::ParseOutcome::Kind::HelpShown:
+    case testrun::model::ParseOutcome::Kind::HelpShown:
       if (!out.starts_with("Usage: ") || !err.empty()) {
         fail();
       }
       break;
-    case runner::ParseOutcome::Kind::Rejected:
+    case testrun::model::ParseOutcome::Kind::Rejected:
       if (outcome.message.empty() || !out.empty() || !err.empty()) {
         fail();
       }

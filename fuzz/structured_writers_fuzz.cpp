@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "text/utf8.hpp"
-#include "reports/internal/json_writer.hpp"
-#include "reports/internal/xml_writer.hpp"
+#include "testrun/text/utf8.hpp"
+#include "testrun/reports/internal/json_writer.hpp"
+#include "testrun/reports/internal/xml_writer.hpp"
 
 namespace {
 
@@ -47,21 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   std::string json;
-  reports::append_json_escaped(json, bytes);
-  check(text::is_valid_utf8(json));
+  testrun::reports::append_json_escaped(json, bytes);
+  check(testrun::text::is_valid_utf8(json));
   for (const char c : json) {
     const auto byte = static_cast<unsigned char>(c);
     check(byte >= 0x20 && byte != 0x7F);
   }
 
   std::string cdata;
-  reports::append_cdata(cdata, bytes);
-  check(text::is_valid_utf8(cdata));
+  testrun::reports::append_cdata(cdata, bytes);
+  check(testrun::text::is_valid_utf8(cdata));
   check(cdata.find('\n') == std::string::npos);
-  check(read_cdata(cdata) == reports::xml_safe_text(bytes));
+  check(read_cdata(cdata) == testrun::reports::xml_safe_text(bytes));
 
   std::string attribute;
-  reports::append_xml_attribute(attribute, bytes);
+  testrun::reports::append_xml_attribute(attribute, bytes);
   check(attribute.find_first_of("\"<\n") == std::string::npos);
   return 0;
 }

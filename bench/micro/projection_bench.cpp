@@ -14,8 +14,8 @@
 
 #include "app/dashboard/projection.hpp"
 #include "app/dashboard/records.hpp"
-#include "platform/environment.hpp"
-#include "platform/internal/resource_usage.hpp"
+#include "testrun/platform/environment.hpp"
+#include "testrun/platform/internal/resource_usage.hpp"
 
 namespace {
 
@@ -61,13 +61,13 @@ void prepare_avatar_cache() {
     for (std::size_t k = 0; k < AVATAR_KEYS; k += 2) {
       std::ofstream(avatars / ("avatar-" + std::to_string(k) + ".png")) << "png";
     }
-    platform::set_env_var("XDG_DATA_HOME", root.string());
+    testrun::platform::set_env_var("XDG_DATA_HOME", root.string());
     return true;
   }();
   (void)done;
 }
 
-long minor_faults() { return static_cast<long>(platform::process_resource_usage().minor_page_faults); }
+long minor_faults() { return static_cast<long>(testrun::platform::process_resource_usage().minor_page_faults); }
 
 void count_cards(benchmark::State& state, std::size_t per_iteration) {
   const double cards = static_cast<double>(state.iterations()) * static_cast<double>(per_iteration);

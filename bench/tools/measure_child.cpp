@@ -10,21 +10,21 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/environment.hpp"
-#include "platform/internal/child_process.hpp"
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/environment.hpp"
+#include "testrun/platform/internal/child_process.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fputs("usage: measure_child COMMAND [ARGS...]\n", stderr);
     return 2;
   }
-  platform::ChildRequest request;
+  testrun::platform::ChildRequest request;
   request.program = argv[1];
   for (int i = 2; i < argc; ++i) request.arguments.emplace_back(argv[i]);
-  request.environment = platform::env_vars();
-  request.output = platform::ChildOutput::Inherit;
-  const auto result = platform::run_child(request);
+  request.environment = testrun::platform::env_vars();
+  request.output = testrun::platform::ChildOutput::Inherit;
+  const auto result = testrun::platform::run_child(request);
   if (!result) {
     std::fprintf(stderr, "measure_child: %s\n", result.error().describe().c_str());
     return 2;
@@ -36,5 +36,5 @@ int main(int argc, char** argv) {
   const std::string report = nanoseconds(result->wall_time) + " " + nanoseconds(result->user_time) + " " +
                              nanoseconds(result->system_time) + " " + std::to_string(result->peak_rss_kib) + " " +
                              std::to_string(exit_status) + "\n";
-  return platform::write_all(3, report) ? 2 : 0;
+  return testrun::platform::write_all(3, report) ? 2 : 0;
 }

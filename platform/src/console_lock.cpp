@@ -2,10 +2,10 @@
 // same on every system.
 #include <mutex>
 
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/standard_streams.hpp"
 #include "write_fully.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 // Never destroyed: threads may still write while the main thread ends the process.
@@ -28,4 +28,4 @@ IoStatus write_all(int descriptor, std::string_view bytes) {
   return write_fully(descriptor, bytes);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/backtrace.hpp"
+#include "testrun/platform/backtrace.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 // The compiler's ABI library demangles on every system we build for.
 std::string demangle(const char* symbol) {
@@ -15,4 +15,4 @@ std::string demangle(const char* symbol) {
   return status == 0 && result ? std::string(result.get()) : std::string(symbol);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

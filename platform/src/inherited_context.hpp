@@ -2,9 +2,9 @@
 // For each system's thread start: what the new thread receives from the thread starting it.
 #include <memory>
 
-#include "platform/thread_inheritance.hpp"
+#include "testrun/platform/thread_inheritance.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 // Runs the registered inheritance (thread_inheritance.hpp) on the starting thread; null when
 // nothing is registered or nothing is handed on.
@@ -26,4 +26,4 @@ private:
   InheritedContext* context_;
 };
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,10 +1,10 @@
-#include "platform/io_error.hpp"
+#include "testrun/platform/io_error.hpp"
 
 #include <utility>
 
 #include "os_error.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 std::string IoError::describe() const {
   if (!message.empty() && code == std::errc::illegal_byte_sequence) {
@@ -19,4 +19,4 @@ IoError invalid_data(std::string message) {
   return IoError{std::make_error_code(std::errc::illegal_byte_sequence), std::move(message)};
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

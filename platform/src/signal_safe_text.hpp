@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+namespace testrun::platform {
 
 inline std::size_t append_text(char* out, std::size_t at, std::size_t cap, const char* text, std::size_t len) {
   for (std::size_t i = 0; i < len && at < cap; ++i) out[at++] = text[i];
@@ -23,4 +23,4 @@ inline std::size_t append_decimal(char* out, std::size_t at, std::size_t cap, st
   return at;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -2,7 +2,7 @@
 // The per-thread half of the stack-overflow report, for every thread the process starts;
 // each system's stack_overflow.cpp implements it.
 
-namespace platform {
+namespace testrun::platform {
 
 // Installs the process-wide fault handler once.
 void install_fault_handler_once();
@@ -14,4 +14,4 @@ void guard_thread_stack();
 // Gives back what guard_thread_stack took, for the next thread.
 void release_thread_stack_guard();
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,9 +1,9 @@
-#include "platform/thread.hpp"
+#include "testrun/platform/thread.hpp"
 
 #include <utility>
 
 // What a thread handle does on every system; detach and join are each system's own.
-namespace platform {
+namespace testrun::platform {
 
 Thread::Thread(Thread&& other) noexcept : native_(other.native_), joinable_(std::exchange(other.joinable_, false)) {}
 
@@ -18,4 +18,4 @@ Thread& Thread::operator=(Thread&& other) noexcept {
 
 Thread::~Thread() { detach(); }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,12 +1,12 @@
 // The registered inheritance; every thread start runs it (src/wrapped_start.cpp, and
 // spawn_thread on Windows).
-#include "platform/thread_inheritance.hpp"
+#include "testrun/platform/thread_inheritance.hpp"
 
 #include <atomic>
 
 #include "inherited_context.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 std::atomic<ThreadInheritance> g_inheritance{nullptr};
@@ -25,4 +25,4 @@ std::unique_ptr<InheritedContext> context_for_new_thread() {
   return inherit != nullptr ? inherit() : nullptr;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

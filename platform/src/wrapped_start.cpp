@@ -6,7 +6,7 @@
 #include "inherited_context.hpp"
 #include "stack_guard.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 struct StartRecord {
@@ -45,4 +45,4 @@ int start_wrapped_thread(SystemThreadCreate create, pthread_t* handle, const pth
   return result;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -4,7 +4,7 @@
 // own routine.
 #include <pthread.h>
 
-namespace platform {
+namespace testrun::platform {
 
 // The system's own pthread_create, however each system reaches it.
 using SystemThreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
@@ -14,4 +14,4 @@ using SystemThreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(
 int start_wrapped_thread(SystemThreadCreate create, pthread_t* handle, const pthread_attr_t* attributes,
                          void* (*routine)(void*), void* argument) noexcept;
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -3,10 +3,10 @@
 // writes retried, no lock taken.
 #include <string_view>
 
-#include "platform/io_error.hpp"
+#include "testrun/platform/io_error.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 IoStatus write_fully(int descriptor, std::string_view bytes);
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,4 +1,4 @@
-#include "platform/memory.hpp"
+#include "testrun/platform/memory.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ protected:
 TEST_F(HugePageAdvice, AdvisesTheAlignedInteriorAndKeepsTheContents) {
   std::memset(base_, 0x5A, SIZE);
   // An unaligned start and end: only the whole huge pages between them are advised.
-  platform::advise_huge_pages(base_ + 3, SIZE - 7);
+  testrun::platform::advise_huge_pages(base_ + 3, SIZE - 7);
 
   const auto start = reinterpret_cast<std::uintptr_t>(base_);
   const auto first_whole = reinterpret_cast<unsigned char*>((start + 3 + 2 * MIB - 1) & ~(2 * MIB - 1));
@@ -69,10 +69,10 @@ TEST_F(HugePageAdvice, AdvisesTheAlignedInteriorAndKeepsTheContents) {
 TEST_F(HugePageAdvice, LeavesRangesWithoutAWholeHugePageAlone) {
   const auto start = reinterpret_cast<std::uintptr_t>(base_);
   unsigned char* aligned = reinterpret_cast<unsigned char*>((start + 2 * MIB - 1) & ~(2 * MIB - 1));
-  platform::advise_huge_pages(aligned + 1, 2 * MIB);  // crosses a boundary, holds no whole page
-  platform::advise_huge_pages(aligned, 2 * MIB - 1);
-  platform::advise_huge_pages(aligned, 0);
-  platform::advise_huge_pages(aligned, SIZE_MAX);  // an end past the address space
+  testrun::platform::advise_huge_pages(aligned + 1, 2 * MIB);  // crosses a boundary, holds no whole page
+  testrun::platform::advise_huge_pages(aligned, 2 * MIB - 1);
+  testrun::platform::advise_huge_pages(aligned, 0);
+  testrun::platform::advise_huge_pages(aligned, SIZE_MAX);  // an end past the address space
   EXPECT_FALSE(advised_huge(aligned));
   EXPECT_FALSE(advised_huge(aligned + 2 * MIB));
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <cstddef>
 
-#include "platform/internal/stack_limit.hpp"
-#include "platform/stack_overflow.hpp"
+#include "testrun/platform/internal/stack_limit.hpp"
+#include "testrun/platform/stack_overflow.hpp"
 
 namespace {
 
@@ -26,8 +26,8 @@ int recurse(int depth) {
 }
 
 void overflow_main_thread(std::size_t stack_limit) {
-  platform::set_main_stack_limit(stack_limit);
-  platform::install_stack_overflow_handler();
+  testrun::platform::set_main_stack_limit(stack_limit);
+  testrun::platform::install_stack_overflow_handler();
   (void)recurse(0);
 }
 

@@ -1,25 +1,25 @@
 // The console lock that every writer of standard output and error takes.
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "platform/internal/child_process.hpp"
+#include "testrun/platform/internal/child_process.hpp"
 
 namespace {
 
 // A thread that must have the last word (a test whose panic cannot unwind) locks the
 // console for good and keeps writing; everyone else's writes must never come out.
 TEST(ConsoleLock, NothingComesOutAfterTheFinalWordsOfTheThreadThatHoldsItForGood) {
-  const std::string out = platform::run_in_copy(
+  const std::string out = testrun::platform::run_in_copy(
       [] {
-        platform::lock_console_forever();
-        std::thread late([] { (void)platform::write_all(platform::standard_output, "late\n"); });
+        testrun::platform::lock_console_forever();
+        std::thread late([] { (void)testrun::platform::write_all(testrun::platform::standard_output, "late\n"); });
         late.detach();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        (void)platform::write_all(platform::standard_output, "final\n");
+        (void)testrun::platform::write_all(testrun::platform::standard_output, "final\n");
       },
       false);
   EXPECT_EQ(out, "final\n");

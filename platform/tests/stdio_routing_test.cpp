@@ -1,5 +1,5 @@
 // Per-thread routing of the C library's stdout and stderr.
-#include "platform/stdio_routing.hpp"
+#include "testrun/platform/stdio_routing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/internal/child_process.hpp"
+#include "testrun/platform/internal/child_process.hpp"
 
 namespace {
 
@@ -23,10 +23,10 @@ bool keep_marked_threads(int descriptor, std::string_view bytes) {
 // Standard output of the copy is a pipe, so "before" waits in the C library's buffer when
 // the routing comes: it must still come out first. Then each write goes by its thread.
 TEST(CStreamRouting, EachThreadsWritesGoWhereItsDispatchSays) {
-  const std::string out = platform::run_in_copy(
+  const std::string out = testrun::platform::run_in_copy(
       [] {
         std::printf("before\n");
-        if (!platform::route_c_streams(keep_marked_threads)) std::printf("not routed\n");
+        if (!testrun::platform::route_c_streams(keep_marked_threads)) std::printf("not routed\n");
         std::printf("let through\n");
         std::thread([] {
           t_keep = true;

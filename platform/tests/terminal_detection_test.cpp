@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "platform/internal/named_pipe.hpp"
-#include "platform/internal/pipe.hpp"
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/internal/named_pipe.hpp"
+#include "testrun/platform/internal/pipe.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
 namespace {
 
@@ -26,13 +26,13 @@ TEST(TerminalDetection, PipesOfMsysAndCygwinTerminalsCountAsTerminals) {
       {"mintty-" + id + "-pty0-to-master", false},
   };
   for (const Case& c : cases) {
-    const platform::NamedPipe pipe(c.name);
+    const testrun::platform::NamedPipe pipe(c.name);
     ASSERT_TRUE(pipe.is_open()) << c.name;
-    EXPECT_EQ(platform::is_terminal(pipe.client_descriptor()), c.terminal) << c.name;
+    EXPECT_EQ(testrun::platform::is_terminal(pipe.client_descriptor()), c.terminal) << c.name;
   }
-  platform::Pipe anonymous;
+  testrun::platform::Pipe anonymous;
   ASSERT_TRUE(anonymous.is_open());
-  EXPECT_FALSE(platform::is_terminal(anonymous.write_descriptor()));
+  EXPECT_FALSE(testrun::platform::is_terminal(anonymous.write_descriptor()));
 }
 
 }  // namespace

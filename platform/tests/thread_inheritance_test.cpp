@@ -1,5 +1,5 @@
 // What threads hand on to the threads they start.
-#include "platform/thread_inheritance.hpp"
+#include "testrun/platform/thread_inheritance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/thread.hpp"
+#include "testrun/platform/thread.hpp"
 
 namespace {
 
@@ -15,7 +15,7 @@ thread_local int t_value = 0;
 std::atomic<int> g_handed_on{0};
 std::atomic<int> g_left{0};
 
-class HandedOnValue final : public platform::InheritedContext {
+class HandedOnValue final : public testrun::platform::InheritedContext {
 public:
   explicit HandedOnValue(int value) : value_(value) {}
   void enter() override { t_value = value_; }
@@ -28,13 +28,13 @@ private:
   int value_;
 };
 
-std::unique_ptr<platform::InheritedContext> hand_on_value() {
+std::unique_ptr<testrun::platform::InheritedContext> hand_on_value() {
   ++g_handed_on;
   return std::make_unique<HandedOnValue>(t_value);
 }
 
 TEST(ThreadInheritance, EveryNewThreadRunsWithWhatItsStarterHandsOnOnce) {
-  ASSERT_TRUE(platform::set_thread_inheritance(hand_on_value));
+  ASSERT_TRUE(testrun::platform::set_thread_inheritance(hand_on_value));
   t_value = 7;
   int seen_by_std_thread = 0;
   int seen_by_nested = 0;
@@ -43,10 +43,10 @@ TEST(ThreadInheritance, EveryNewThreadRunsWithWhatItsStarterHandsOnOnce) {
     seen_by_std_thread = t_value;
     std::thread([&] { seen_by_nested = t_value; }).join();
   }).join();
-  auto spawned = platform::spawn_thread("spawned", 1 << 20, [&] { seen_by_spawned = t_value; });
+  auto spawned = testrun::platform::spawn_thread("spawned", 1 << 20, [&] { seen_by_spawned = t_value; });
   ASSERT_TRUE(spawned.has_value());
   spawned->join();
-  (void)platform::set_thread_inheritance(nullptr);
+  (void)testrun::platform::set_thread_inheritance(nullptr);
   t_value = 0;
   EXPECT_EQ(seen_by_std_thread, 7);
   EXPECT_EQ(seen_by_nested, 7);

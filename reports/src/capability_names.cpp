@@ -1,8 +1,8 @@
-#include "reports/internal/capability_names.hpp"
+#include "testrun/reports/internal/capability_names.hpp"
 
 #include <array>
 
-namespace reports {
+namespace testrun::reports {
 namespace {
 
 // Standard terminfo order; a compiled file stores capabilities by position only.
@@ -198,4 +198,4 @@ std::string_view string_capability_key(std::size_t index) {
   return STRING_NAMES[index] == PLACEHOLDER_NAME ? STRING_LONG_NAMES[index] : STRING_NAMES[index];
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

@@ -1,11 +1,11 @@
-#include "reports/internal/capability_terminal.hpp"
+#include "testrun/reports/internal/capability_terminal.hpp"
 
 #include <array>
 #include <utility>
 
-#include "reports/internal/expand.hpp"
+#include "testrun/reports/internal/expand.hpp"
 
-namespace reports {
+namespace testrun::reports {
 namespace {
 
 std::uint32_t count_colours(const TerminalDescription& description) {
@@ -49,4 +49,4 @@ platform::Expected<bool, platform::IoError> CapabilityTerminal::reset_colours() 
   return false;
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

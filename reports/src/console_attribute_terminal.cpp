@@ -1,9 +1,9 @@
-#include "reports/internal/console_attribute_terminal.hpp"
+#include "testrun/reports/internal/console_attribute_terminal.hpp"
 
-#include "platform/console.hpp"
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/console.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
-namespace reports {
+namespace testrun::reports {
 namespace {
 
 constexpr std::uint16_t COLOUR_BITS[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -58,4 +58,4 @@ void ConsoleAttributeTerminal::apply() {
                                         console_attribute(default_foreground_, default_background_));
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "text/utf8.hpp"
-#include "reports/internal/format.hpp"
+#include "testrun/text/utf8.hpp"
+#include "testrun/reports/internal/format.hpp"
 
-namespace reports::console {
+namespace testrun::reports::console {
 
 platform::IoStatus ConsoleOutput::plain(std::string_view text) {
   if (batch_) {
@@ -39,22 +39,22 @@ std::string run_header(std::uint64_t count, std::optional<std::uint64_t> seed) {
   return text + "\n";
 }
 
-std::string name_prefix(const runner::TestCase& test, std::uint64_t name_width) {
+std::string name_prefix(const model::TestCase& test, std::uint64_t name_width) {
   std::string text = "test " + filled_name(test, name_width);
-  if (const auto mode = runner::mode_text(test)) {
+  if (const auto mode = model::mode_text(test)) {
     text += " - ";
     text += *mode;
   }
   return text + " ... ";
 }
 
-std::string listing_line(const runner::TestCase& test, std::string_view kind) {
+std::string listing_line(const model::TestCase& test, std::string_view kind) {
   std::string text = test.name + ": ";
   text += kind;
   return text + "\n";
 }
 
-std::string timeout_line(const runner::TestCase& test) {
+std::string timeout_line(const model::TestCase& test) {
   return "test " + test.name + " has been running for over 60 seconds\n";
 }
 
@@ -64,7 +64,7 @@ std::string merged_times_line(double total_seconds, double compilation_seconds) 
 }
 
 platform::IoStatus write_section(ConsoleOutput& out, std::string_view title,
-                                 std::span<const runner::TestOutput> entries) {
+                                 std::span<const model::TestOutput> entries) {
   std::string heading = "\n";
   heading += title;
   heading += ":\n";
@@ -96,7 +96,7 @@ platform::IoStatus write_section(ConsoleOutput& out, std::string_view title,
   return std::nullopt;
 }
 
-platform::IoStatus write_summary(ConsoleOutput& out, const runner::RunTally& tally) {
+platform::IoStatus write_summary(ConsoleOutput& out, const model::RunTally& tally) {
   if (auto error = out.plain("\ntest result: ")) return error;
   const bool ok = tally.failed == 0;
   if (auto error = out.coloured(ok ? "ok" : "FAILED", ok ? GREEN : RED)) return error;
@@ -110,4 +110,4 @@ platform::IoStatus write_summary(ConsoleOutput& out, const runner::RunTally& tal
   return out.plain("\n\n");
 }
 
-}  // namespace reports::console
+}  // namespace testrun::reports::console

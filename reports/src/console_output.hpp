@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "reports/terminal.hpp"
-#include "model/test_case.hpp"
+#include "testrun/reports/terminal.hpp"
+#include "testrun/model/test_case.hpp"
 
-namespace reports::console {
+namespace testrun::reports::console {
 
 class ConsoleOutput {
 public:
@@ -36,13 +36,13 @@ private:
 std::string run_header(std::uint64_t count, std::optional<std::uint64_t> seed);
 
 // "test {filled name} ... " or "test {filled name} - {mode} ... ".
-std::string name_prefix(const runner::TestCase& test, std::uint64_t name_width);
+std::string name_prefix(const model::TestCase& test, std::uint64_t name_width);
 
 // "{name}: {kind}\n".
-std::string listing_line(const runner::TestCase& test, std::string_view kind);
+std::string listing_line(const model::TestCase& test, std::string_view kind);
 
 // "test {name} has been running for over 60 seconds\n".
-std::string timeout_line(const runner::TestCase& test);
+std::string timeout_line(const model::TestCase& test);
 
 // "all doctests ran in {a}s; merged doctests compilation took {b}s\n".
 std::string merged_times_line(double total_seconds, double compilation_seconds);
@@ -50,9 +50,9 @@ std::string merged_times_line(double total_seconds, double compilation_seconds);
 // A titled section: the output blocks of the entries that printed something, then the
 // byte-wise sorted names.
 platform::IoStatus write_section(ConsoleOutput& out, std::string_view title,
-                                 std::span<const runner::TestOutput> entries);
+                                 std::span<const model::TestOutput> entries);
 
 // "\ntest result: ok|FAILED. {counts}[; finished in {time}]\n\n".
-platform::IoStatus write_summary(ConsoleOutput& out, const runner::RunTally& tally);
+platform::IoStatus write_summary(ConsoleOutput& out, const model::RunTally& tally);
 
-}  // namespace reports::console
+}  // namespace testrun::reports::console

@@ -1,4 +1,4 @@
-#include "reports/internal/expand.hpp"
+#include "testrun/reports/internal/expand.hpp"
 
 #include <array>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace reports {
+namespace testrun::reports {
 namespace {
 
 using Result = platform::Expected<std::string, std::string>;
@@ -342,4 +342,4 @@ platform::Expected<std::string, std::string> expand_capability(std::string_view 
   return Expander(capability, params).run();
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

@@ -1,15 +1,15 @@
-#include "reports/internal/format.hpp"
+#include "testrun/reports/internal/format.hpp"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "text/utf8.hpp"
+#include "testrun/text/utf8.hpp"
 
-namespace reports {
+namespace testrun::reports {
 
-double seconds_of(runner::Duration duration) {
+double seconds_of(model::Duration duration) {
   const auto count = duration.count();
   const auto whole = count / 1'000'000'000;
   const auto nanos = count % 1'000'000'000;
@@ -24,9 +24,9 @@ std::string fixed_decimal(double value, int digits) {
   return std::string(buffer.data(), std::min(static_cast<std::size_t>(length), buffer.size() - 1));
 }
 
-std::string format_test_time(runner::Duration duration) { return fixed_decimal(seconds_of(duration), 3) + "s"; }
+std::string format_test_time(model::Duration duration) { return fixed_decimal(seconds_of(duration), 3) + "s"; }
 
-std::string format_run_time(runner::Duration duration) { return fixed_decimal(seconds_of(duration), 2) + "s"; }
+std::string format_run_time(model::Duration duration) { return fixed_decimal(seconds_of(duration), 2) + "s"; }
 
 std::string shortest_decimal(double value) {
   std::array<char, 400> buffer{};
@@ -63,7 +63,7 @@ std::string with_thousands(double value) {
   return out + rest;
 }
 
-std::string bench_text(const runner::BenchSummary& summary) {
+std::string bench_text(const model::BenchSummary& summary) {
   std::string median = with_thousands(summary.median);
   if (median.size() < 14) median.insert(0, 14 - median.size(), ' ');
   std::string text = median + " ns/iter (+/- " + with_thousands(summary.max - summary.min) + ")";
@@ -71,13 +71,13 @@ std::string bench_text(const runner::BenchSummary& summary) {
   return text;
 }
 
-std::string filled_name(const runner::TestCase& test, std::uint64_t width) {
+std::string filled_name(const model::TestCase& test, std::uint64_t width) {
   std::string name = test.name;
-  if (test.name_fill == runner::NameFill::Right) {
+  if (test.name_fill == model::NameFill::Right) {
     const std::uint64_t length = text::scalar_count(name);
     if (length < width) name.append(static_cast<std::size_t>(width - length), ' ');
   }
   return name;
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

@@ -1,13 +1,13 @@
-#include "reports/internal/json_sink.hpp"
+#include "testrun/reports/internal/json_sink.hpp"
 
 #include <string>
 #include <utility>
 #include <variant>
 
-#include "reports/internal/format.hpp"
-#include "reports/internal/json_writer.hpp"
+#include "testrun/reports/internal/format.hpp"
+#include "testrun/reports/internal/json_writer.hpp"
 
-namespace reports {
+namespace testrun::reports {
 namespace {
 
 template <class... Fs>
@@ -17,10 +17,10 @@ struct Overloaded : Fs... {
 template <class... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
 
-std::string result_line(const runner::CompletedTest& completed, bool show_output) {
-  const bool passed = std::holds_alternative<runner::Passed>(completed.verdict);
+std::string result_line(const model::CompletedTest& completed, bool show_output) {
+  const bool passed = std::holds_alternative<model::Passed>(completed.verdict);
   const char* event = passed                                                     ? "ok"
-                      : std::holds_alternative<runner::Ignored>(completed.verdict) ? "ignored"
+                      : std::holds_alternative<model::Ignored>(completed.verdict) ? "ignored"
                                                                                    : "failed";
   JsonLine line;
   line.text("type", "test").text("name", completed.test.name).text("event", event);
@@ -29,9 +29,9 @@ std::string result_line(const runner::CompletedTest& completed, bool show_output
     line.text("stdout", completed.captured_output);
   }
   std::visit(Overloaded{
-                 [&](const runner::FailedWithMessage& failed) { line.text("message", failed.message); },
-                 [&](const runner::TimedOut&) { line.text("reason", "time limit exceeded"); },
-                 [&](const runner::Ignored&) {
+                 [&](const model::FailedWithMessage& failed) { line.text("message", failed.message); },
+                 [&](const model::TimedOut&) { line.text("reason", "time limit exceeded"); },
+                 [&](const model::Ignored&) {
                    if (completed.test.ignore_message) line.text("message", *completed.test.ignore_message);
                  },
                  [](const auto&) {},
@@ -40,7 +40,7 @@ std::string result_line(const runner::CompletedTest& completed, bool show_output
   return line.finish();
 }
 
-std::string bench_line(const runner::CompletedTest& completed, const runner::BenchSummary& summary) {
+std::string bench_line(const model::CompletedTest& completed, const model::BenchSummary& summary) {
   JsonLine line;
   line.text("type", "bench")
       .text("name", completed.test.name)
@@ -63,7 +63,7 @@ platform::IoStatus JsonSink::begin_discovery() {
   return emit(JsonLine().text("type", "suite").text("event", "discovery").finish());
 }
 
-platform::IoStatus JsonSink::report_discovered(const runner::TestCase& test, std::string_view kind) {
+platform::IoStatus JsonSink::report_discovered(const model::TestCase& test, std::string_view kind) {
   return emit(JsonLine()
                   .text("type", kind)
                   .text("event", "discovered")
@@ -96,22 +96,22 @@ platform::IoStatus JsonSink::begin_run(std::uint64_t test_count, std::optional<s
   return emit(line.finish());
 }
 
-platform::IoStatus JsonSink::report_start(const runner::TestCase& test) {
+platform::IoStatus JsonSink::report_start(const model::TestCase& test) {
   return emit(JsonLine().text("type", "test").text("event", "started").text("name", test.name).finish());
 }
 
-platform::IoStatus JsonSink::report_timeout(const runner::TestCase& test) {
+platform::IoStatus JsonSink::report_timeout(const model::TestCase& test) {
   return emit(JsonLine().text("type", "test").text("event", "timeout").text("name", test.name).finish());
 }
 
-platform::IoStatus JsonSink::report_result(const runner::CompletedTest& completed, const runner::RunTally& tally) {
-  if (const auto* measured = std::get_if<runner::Measured>(&completed.verdict)) {
+platform::IoStatus JsonSink::report_result(const model::CompletedTest& completed, const model::RunTally& tally) {
+  if (const auto* measured = std::get_if<model::Measured>(&completed.verdict)) {
     return emit(bench_line(completed, measured->summary));
   }
   return emit(result_line(completed, tally.show_output));
 }
 
-platform::Expected<bool, platform::IoError> JsonSink::end_run(const runner::RunTally& tally) {
+platform::Expected<bool, platform::IoError> JsonSink::end_run(const model::RunTally& tally) {
   const bool ok = tally.failed == 0;
   JsonLine line;
   line.text("type", "suite")
@@ -134,4 +134,4 @@ platform::IoStatus JsonSink::report_merged_times(double total_seconds, double co
                   .finish());
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

@@ -1,14 +1,14 @@
-#include "reports/internal/json_writer.hpp"
+#include "testrun/reports/internal/json_writer.hpp"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <utility>
 
-#include "text/utf8.hpp"
-#include "reports/internal/format.hpp"
+#include "testrun/text/utf8.hpp"
+#include "testrun/reports/internal/format.hpp"
 
-namespace reports {
+namespace testrun::reports {
 namespace {
 
 void append_escaped_valid(std::string& out, std::string_view text) {
@@ -93,4 +93,4 @@ void JsonLine::key(std::string_view name) {
   line_ += "\": ";
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

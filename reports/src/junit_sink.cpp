@@ -1,4 +1,4 @@
-#include "reports/internal/junit_sink.hpp"
+#include "testrun/reports/internal/junit_sink.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,12 +9,12 @@
 #include <variant>
 #include <vector>
 
-#include "text/unicode.hpp"
-#include "text/utf8.hpp"
-#include "reports/internal/format.hpp"
-#include "reports/internal/xml_writer.hpp"
+#include "testrun/text/unicode.hpp"
+#include "testrun/text/utf8.hpp"
+#include "testrun/reports/internal/format.hpp"
+#include "testrun/reports/internal/xml_writer.hpp"
 
-namespace reports {
+namespace testrun::reports {
 namespace {
 
 std::string trim_white_space(std::string_view bytes) {
@@ -67,9 +67,9 @@ void append_system_out(std::string& out, std::string_view captured_output) {
 
 }  // namespace
 
-JunitNames junit_names(const runner::TestCase& test) {
+JunitNames junit_names(const model::TestCase& test) {
   switch (test.category) {
-    case runner::TestCategory::Unit: {
+    case model::TestCategory::Unit: {
       const auto parts = split_all(test.name, "::");
       if (parts.size() == 1) return {"root", test.name};
       const std::string_view last = parts.back();
@@ -77,13 +77,13 @@ JunitNames junit_names(const runner::TestCase& test) {
       const std::size_t prefix = test.name.size() - last.size() - 2;
       return {test.name.substr(0, prefix), std::string(last)};
     }
-    case runner::TestCategory::Integration: return {"integration", test.name};
-    case runner::TestCategory::Documentation: {
+    case model::TestCategory::Integration: return {"integration", test.name};
+    case model::TestCategory::Documentation: {
       const auto parts = split_all(test.name, " - ");
       if (parts.size() == 2) return {trim_white_space(parts[0]), trim_white_space(parts[1])};
       break;
     }
-    case runner::TestCategory::Unspecified: break;
+    case model::TestCategory::Unspecified: break;
   }
   return {"unknown", test.name};
 }
@@ -97,7 +97,7 @@ platform::IoStatus JunitSink::emit(const std::string& text) {
 
 platform::IoStatus JunitSink::begin_discovery() { return not_implemented(); }
 
-platform::IoStatus JunitSink::report_discovered(const runner::TestCase&, std::string_view) {
+platform::IoStatus JunitSink::report_discovered(const model::TestCase&, std::string_view) {
   return not_implemented();
 }
 
@@ -107,19 +107,19 @@ platform::IoStatus JunitSink::begin_run(std::uint64_t, std::optional<std::uint64
   return emit("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }
 
-platform::IoStatus JunitSink::report_start(const runner::TestCase&) { return std::nullopt; }
+platform::IoStatus JunitSink::report_start(const model::TestCase&) { return std::nullopt; }
 
-platform::IoStatus JunitSink::report_timeout(const runner::TestCase&) { return std::nullopt; }
+platform::IoStatus JunitSink::report_timeout(const model::TestCase&) { return std::nullopt; }
 
-platform::IoStatus JunitSink::report_result(const runner::CompletedTest& completed, const runner::RunTally& tally) {
+platform::IoStatus JunitSink::report_result(const model::CompletedTest& completed, const model::RunTally& tally) {
   const JunitNames names = junit_names(completed.test);
-  const double seconds = seconds_of(completed.exec_time.value_or(runner::Duration{}));
+  const double seconds = seconds_of(completed.exec_time.value_or(model::Duration{}));
   const bool has_output = !completed.captured_output.empty();
   std::string& doc = testcases_;
   std::visit(
       [&](const auto& verdict) {
         using V = std::decay_t<decltype(verdict)>;
-        if constexpr (std::is_same_v<V, runner::Passed>) {
+        if constexpr (std::is_same_v<V, model::Passed>) {
           open_testcase(doc, names.class_name, names.name, seconds);
           if (has_output && tally.show_output) {
             doc += '>';
@@ -128,10 +128,10 @@ platform::IoStatus JunitSink::report_result(const runner::CompletedTest& complet
           } else {
             doc += "/>";
           }
-        } else if constexpr (std::is_same_v<V, runner::Failed> || std::is_same_v<V, runner::FailedWithMessage>) {
+        } else if constexpr (std::is_same_v<V, model::Failed> || std::is_same_v<V, model::FailedWithMessage>) {
           open_testcase(doc, names.class_name, names.name, seconds);
           doc += '>';
-          if constexpr (std::is_same_v<V, runner::FailedWithMessage>) {
+          if constexpr (std::is_same_v<V, model::FailedWithMessage>) {
             doc += "<failure message=\"";
             append_xml_attribute(doc, verdict.message);
             doc += "\" type=\"assert\"/>";
@@ -140,10 +140,10 @@ platform::IoStatus JunitSink::report_result(const runner::CompletedTest& complet
           }
           if (has_output) append_system_out(doc, completed.captured_output);
           doc += "</testcase>";
-        } else if constexpr (std::is_same_v<V, runner::TimedOut>) {
+        } else if constexpr (std::is_same_v<V, model::TimedOut>) {
           open_testcase(doc, names.class_name, names.name, seconds);
           doc += "><failure type=\"timeout\"/></testcase>";
-        } else if constexpr (std::is_same_v<V, runner::Measured>) {
+        } else if constexpr (std::is_same_v<V, model::Measured>) {
           open_testcase(doc, "benchmark::" + names.class_name, names.name, verdict.summary.sum);
           doc += " />";
         }
@@ -153,7 +153,7 @@ platform::IoStatus JunitSink::report_result(const runner::CompletedTest& complet
   return std::nullopt;
 }
 
-platform::Expected<bool, platform::IoError> JunitSink::end_run(const runner::RunTally& tally) {
+platform::Expected<bool, platform::IoError> JunitSink::end_run(const model::RunTally& tally) {
   const std::string testcases = std::exchange(testcases_, {});
   std::string doc = "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
                     std::to_string(tally.failed) + "\" tests=\"" + std::to_string(tally.total) + "\" skipped=\"" +
@@ -170,4 +170,4 @@ platform::IoStatus JunitSink::report_merged_times(double total_seconds, double c
               shortest_decimal(compilation_seconds) + "\"></report>\n");
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

@@ -1,13 +1,13 @@
-#include "reports/internal/pretty_sink.hpp"
+#include "testrun/reports/internal/pretty_sink.hpp"
 
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "console_output.hpp"
-#include "reports/internal/format.hpp"
+#include "testrun/reports/internal/format.hpp"
 
-namespace reports {
+namespace testrun::reports {
 
 using console::ConsoleOutput;
 
@@ -16,7 +16,7 @@ PrettySink::PrettySink(std::unique_ptr<Terminal> terminal, ConsoleOptions option
 
 platform::IoStatus PrettySink::begin_discovery() { return std::nullopt; }
 
-platform::IoStatus PrettySink::report_discovered(const runner::TestCase& test, std::string_view kind) {
+platform::IoStatus PrettySink::report_discovered(const model::TestCase& test, std::string_view kind) {
   return ConsoleOutput(*terminal_, false).plain(console::listing_line(test, kind));
 }
 
@@ -35,34 +35,34 @@ platform::IoStatus PrettySink::begin_run(std::uint64_t test_count, std::optional
   return ConsoleOutput(*terminal_, options_.use_colour).plain(console::run_header(test_count, shuffle_seed));
 }
 
-platform::IoStatus PrettySink::report_start(const runner::TestCase& test) {
+platform::IoStatus PrettySink::report_start(const model::TestCase& test) {
   // In a parallel run the whole line is written when the result arrives, so that lines of
   // tests finishing in between do not interleave with it.
   if (options_.multithreaded) return std::nullopt;
   return ConsoleOutput(*terminal_, options_.use_colour).plain(console::name_prefix(test, options_.name_width));
 }
 
-platform::IoStatus PrettySink::report_timeout(const runner::TestCase& test) {
+platform::IoStatus PrettySink::report_timeout(const model::TestCase& test) {
   return ConsoleOutput(*terminal_, options_.use_colour).plain(console::timeout_line(test));
 }
 
 namespace {
 
-platform::IoStatus write_verdict(ConsoleOutput& out, const runner::CompletedTest& completed) {
+platform::IoStatus write_verdict(ConsoleOutput& out, const model::CompletedTest& completed) {
   return std::visit(
       [&](const auto& verdict) -> platform::IoStatus {
         using V = std::decay_t<decltype(verdict)>;
-        if constexpr (std::is_same_v<V, runner::Passed>) {
+        if constexpr (std::is_same_v<V, model::Passed>) {
           return out.coloured("ok", GREEN);
-        } else if constexpr (std::is_same_v<V, runner::Failed> || std::is_same_v<V, runner::FailedWithMessage>) {
+        } else if constexpr (std::is_same_v<V, model::Failed> || std::is_same_v<V, model::FailedWithMessage>) {
           return out.coloured("FAILED", RED);
-        } else if constexpr (std::is_same_v<V, runner::TimedOut>) {
+        } else if constexpr (std::is_same_v<V, model::TimedOut>) {
           return out.coloured("FAILED (time limit exceeded)", RED);
-        } else if constexpr (std::is_same_v<V, runner::Ignored>) {
+        } else if constexpr (std::is_same_v<V, model::Ignored>) {
           const auto& message = completed.test.ignore_message;
           return out.coloured(message ? "ignored, " + *message : std::string("ignored"), YELLOW);
         } else {
-          static_assert(std::is_same_v<V, runner::Measured>);
+          static_assert(std::is_same_v<V, model::Measured>);
           if (auto error = out.coloured("bench", CYAN)) return error;
           return out.plain(": " + bench_text(verdict.summary));
         }
@@ -72,7 +72,7 @@ platform::IoStatus write_verdict(ConsoleOutput& out, const runner::CompletedTest
 
 }  // namespace
 
-platform::IoStatus PrettySink::report_result(const runner::CompletedTest& completed, const runner::RunTally&) {
+platform::IoStatus PrettySink::report_result(const model::CompletedTest& completed, const model::RunTally&) {
   // The pieces of one line go out in one write: nothing can happen between them.
   ConsoleOutput out(*terminal_, options_.use_colour, /*batch=*/true);
   if (options_.multithreaded) {
@@ -81,7 +81,7 @@ platform::IoStatus PrettySink::report_result(const runner::CompletedTest& comple
   if (auto error = write_verdict(out, completed)) return error;
   if (options_.time_limits && completed.exec_time) {
     const std::string suffix = " <" + format_test_time(*completed.exec_time) + ">";
-    const runner::TimeLimit limit = runner::thresholds(completed.test, options_.time_limits);
+    const model::TimeLimit limit = model::thresholds(completed.test, options_.time_limits);
     platform::IoStatus error;
     if (*completed.exec_time >= limit.critical_time) {
       error = out.coloured(suffix, RED);
@@ -96,7 +96,7 @@ platform::IoStatus PrettySink::report_result(const runner::CompletedTest& comple
   return out.finish();
 }
 
-platform::Expected<bool, platform::IoError> PrettySink::end_run(const runner::RunTally& tally) {
+platform::Expected<bool, platform::IoError> PrettySink::end_run(const model::RunTally& tally) {
   ConsoleOutput out(*terminal_, options_.use_colour);
   if (tally.show_output) {
     if (auto error = console::write_section(out, "successes", tally.successes)) return platform::Unexpected(*error);
@@ -120,4 +120,4 @@ platform::IoStatus PrettySink::report_merged_times(double total_seconds, double 
       .plain(console::merged_times_line(total_seconds, compilation_seconds));
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

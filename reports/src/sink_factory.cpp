@@ -1,16 +1,16 @@
-#include "reports/sink_factory.hpp"
+#include "testrun/reports/sink_factory.hpp"
 
 #include <utility>
 
-#include "platform/files.hpp"
-#include "platform/output_file.hpp"
-#include "platform/standard_streams.hpp"
-#include "reports/internal/json_sink.hpp"
-#include "reports/internal/junit_sink.hpp"
-#include "reports/internal/pretty_sink.hpp"
-#include "reports/internal/terse_sink.hpp"
+#include "testrun/platform/files.hpp"
+#include "testrun/platform/output_file.hpp"
+#include "testrun/platform/standard_streams.hpp"
+#include "testrun/reports/internal/json_sink.hpp"
+#include "testrun/reports/internal/junit_sink.hpp"
+#include "testrun/reports/internal/pretty_sink.hpp"
+#include "testrun/reports/internal/terse_sink.hpp"
 
-namespace reports {
+namespace testrun::reports {
 namespace {
 
 // A file the terminal owns; it never colours.
@@ -33,23 +33,23 @@ std::unique_ptr<Terminal> or_plain_stdout(std::unique_ptr<Terminal> terminal) {
 
 }  // namespace
 
-std::unique_ptr<ReportSink> make_run_sink(const runner::RunSettings& settings, std::unique_ptr<Terminal> terminal,
+std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings, std::unique_ptr<Terminal> terminal,
                                           const RunSinkOptions& options) {
   terminal = or_plain_stdout(std::move(terminal));
   const ConsoleOptions console{options.use_colour, options.name_width, options.multithreaded, settings.time_limits};
   switch (settings.format) {
-    case runner::ReportFormat::Terse: return std::make_unique<TerseSink>(std::move(terminal), console);
-    case runner::ReportFormat::Json: return std::make_unique<JsonSink>(std::move(terminal));
-    case runner::ReportFormat::Junit: return std::make_unique<JunitSink>(std::move(terminal));
-    case runner::ReportFormat::Pretty: break;
+    case model::ReportFormat::Terse: return std::make_unique<TerseSink>(std::move(terminal), console);
+    case model::ReportFormat::Json: return std::make_unique<JsonSink>(std::move(terminal));
+    case model::ReportFormat::Junit: return std::make_unique<JunitSink>(std::move(terminal));
+    case model::ReportFormat::Pretty: break;
   }
   return std::make_unique<PrettySink>(std::move(terminal), console);
 }
 
-std::unique_ptr<ReportSink> make_run_sink(const runner::RunSettings& settings, std::unique_ptr<Terminal> terminal,
+std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings, std::unique_ptr<Terminal> terminal,
                                           std::uint64_t name_width) {
-  const RunSinkOptions options{runner::color_enabled(settings), name_width,
-                               runner::effective_test_threads(settings) > 1};
+  const RunSinkOptions options{model::color_enabled(settings), name_width,
+                               model::effective_test_threads(settings) > 1};
   return make_run_sink(settings, std::move(terminal), options);
 }
 
@@ -60,16 +60,16 @@ platform::Expected<std::unique_ptr<ReportSink>, platform::IoError> make_junit_fi
   return std::unique_ptr<ReportSink>(std::make_unique<JunitSink>(std::make_unique<FileTerminal>(std::move(*file))));
 }
 
-std::unique_ptr<ReportSink> make_listing_sink(const runner::RunSettings& settings, std::unique_ptr<Terminal> terminal) {
+std::unique_ptr<ReportSink> make_listing_sink(const model::RunSettings& settings, std::unique_ptr<Terminal> terminal) {
   terminal = or_plain_stdout(std::move(terminal));
   switch (settings.format) {
-    case runner::ReportFormat::Terse: return std::make_unique<TerseSink>(std::move(terminal), ConsoleOptions{});
-    case runner::ReportFormat::Json: return std::make_unique<JsonSink>(std::move(terminal));
+    case model::ReportFormat::Terse: return std::make_unique<TerseSink>(std::move(terminal), ConsoleOptions{});
+    case model::ReportFormat::Json: return std::make_unique<JsonSink>(std::move(terminal));
     // JUnit has no listing form; its listing is the plain console one.
-    case runner::ReportFormat::Junit:
-    case runner::ReportFormat::Pretty: break;
+    case model::ReportFormat::Junit:
+    case model::ReportFormat::Pretty: break;
   }
   return std::make_unique<PrettySink>(std::move(terminal), ConsoleOptions{});
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

@@ -1,8 +1,8 @@
-#include "reports/tee_sink.hpp"
+#include "testrun/reports/tee_sink.hpp"
 
 #include <utility>
 
-namespace reports {
+namespace testrun::reports {
 
 TeeSink::TeeSink(std::unique_ptr<ReportSink> first, std::unique_ptr<ReportSink> second)
     : first_(std::move(first)), second_(std::move(second)) {}
@@ -11,7 +11,7 @@ platform::IoStatus TeeSink::begin_discovery() {
   return both([](ReportSink& sink) { return sink.begin_discovery(); });
 }
 
-platform::IoStatus TeeSink::report_discovered(const runner::TestCase& test, std::string_view kind) {
+platform::IoStatus TeeSink::report_discovered(const model::TestCase& test, std::string_view kind) {
   return both([&](ReportSink& sink) { return sink.report_discovered(test, kind); });
 }
 
@@ -23,19 +23,19 @@ platform::IoStatus TeeSink::begin_run(std::uint64_t test_count, std::optional<st
   return both([&](ReportSink& sink) { return sink.begin_run(test_count, shuffle_seed); });
 }
 
-platform::IoStatus TeeSink::report_start(const runner::TestCase& test) {
+platform::IoStatus TeeSink::report_start(const model::TestCase& test) {
   return both([&](ReportSink& sink) { return sink.report_start(test); });
 }
 
-platform::IoStatus TeeSink::report_timeout(const runner::TestCase& test) {
+platform::IoStatus TeeSink::report_timeout(const model::TestCase& test) {
   return both([&](ReportSink& sink) { return sink.report_timeout(test); });
 }
 
-platform::IoStatus TeeSink::report_result(const runner::CompletedTest& completed, const runner::RunTally& tally) {
+platform::IoStatus TeeSink::report_result(const model::CompletedTest& completed, const model::RunTally& tally) {
   return both([&](ReportSink& sink) { return sink.report_result(completed, tally); });
 }
 
-platform::Expected<bool, platform::IoError> TeeSink::end_run(const runner::RunTally& tally) {
+platform::Expected<bool, platform::IoError> TeeSink::end_run(const model::RunTally& tally) {
   auto first = first_->end_run(tally);
   if (!first) return first;
   auto second = second_->end_run(tally);
@@ -47,4 +47,4 @@ platform::IoStatus TeeSink::report_merged_times(double total_seconds, double com
   return both([&](ReportSink& sink) { return sink.report_merged_times(total_seconds, compilation_seconds); });
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

@@ -1,12 +1,12 @@
-#include "reports/terminal.hpp"
+#include "testrun/reports/terminal.hpp"
 
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
-#include "reports/internal/capability_terminal.hpp"
-#include "reports/internal/console_attribute_terminal.hpp"
-#include "reports/internal/terminfo.hpp"
+#include "testrun/reports/internal/capability_terminal.hpp"
+#include "testrun/reports/internal/console_attribute_terminal.hpp"
+#include "testrun/reports/internal/terminfo.hpp"
 
-namespace reports {
+namespace testrun::reports {
 
 std::unique_ptr<Terminal> open_terminal(int fd) {
   if (auto description = obtain_terminal_description()) {
@@ -17,4 +17,4 @@ std::unique_ptr<Terminal> open_terminal(int fd) {
 
 std::unique_ptr<Terminal> open_stdout_terminal() { return open_terminal(platform::standard_output); }
 
-}  // namespace reports
+}  // namespace testrun::reports

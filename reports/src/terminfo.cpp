@@ -1,4 +1,4 @@
-#include "reports/internal/terminfo.hpp"
+#include "testrun/reports/internal/terminfo.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,13 +6,13 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/directories.hpp"
-#include "platform/environment.hpp"
-#include "platform/files.hpp"
-#include "text/utf8.hpp"
-#include "reports/internal/capability_names.hpp"
+#include "testrun/platform/directories.hpp"
+#include "testrun/platform/environment.hpp"
+#include "testrun/platform/files.hpp"
+#include "testrun/text/utf8.hpp"
+#include "testrun/reports/internal/capability_names.hpp"
 
-namespace reports {
+namespace testrun::reports {
 namespace {
 
 using ParseResult = platform::Expected<TerminalDescription, std::string>;
@@ -239,4 +239,4 @@ std::optional<TerminalDescription> obtain_terminal_description() {
   return std::nullopt;
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

@@ -1,13 +1,13 @@
-#include "reports/internal/terse_sink.hpp"
+#include "testrun/reports/internal/terse_sink.hpp"
 
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "console_output.hpp"
-#include "reports/internal/format.hpp"
+#include "testrun/reports/internal/format.hpp"
 
-namespace reports {
+namespace testrun::reports {
 
 using console::ConsoleOutput;
 
@@ -23,7 +23,7 @@ TerseSink::TerseSink(std::unique_ptr<Terminal> terminal, ConsoleOptions options)
 
 platform::IoStatus TerseSink::begin_discovery() { return std::nullopt; }
 
-platform::IoStatus TerseSink::report_discovered(const runner::TestCase& test, std::string_view kind) {
+platform::IoStatus TerseSink::report_discovered(const model::TestCase& test, std::string_view kind) {
   return ConsoleOutput(*terminal_, false).plain(console::listing_line(test, kind));
 }
 
@@ -34,13 +34,13 @@ platform::IoStatus TerseSink::begin_run(std::uint64_t test_count, std::optional<
   return ConsoleOutput(*terminal_, options_.use_colour).plain(console::run_header(test_count, shuffle_seed));
 }
 
-platform::IoStatus TerseSink::report_start(const runner::TestCase& test) {
+platform::IoStatus TerseSink::report_start(const model::TestCase& test) {
   // Only benchmarks get a line of their own; plain tests are one character each.
-  if (options_.multithreaded || test.name_fill != runner::NameFill::Right) return std::nullopt;
+  if (options_.multithreaded || test.name_fill != model::NameFill::Right) return std::nullopt;
   return ConsoleOutput(*terminal_, options_.use_colour).plain(console::name_prefix(test, options_.name_width));
 }
 
-platform::IoStatus TerseSink::report_timeout(const runner::TestCase& test) {
+platform::IoStatus TerseSink::report_timeout(const model::TestCase& test) {
   return ConsoleOutput(*terminal_, options_.use_colour).plain(console::timeout_line(test));
 }
 
@@ -59,16 +59,16 @@ platform::IoStatus TerseSink::write_short_result(std::string_view character, std
   return std::nullopt;
 }
 
-platform::IoStatus TerseSink::report_result(const runner::CompletedTest& completed, const runner::RunTally&) {
+platform::IoStatus TerseSink::report_result(const model::CompletedTest& completed, const model::RunTally&) {
   ConsoleOutput out(*terminal_, options_.use_colour);
   return std::visit(
       [&](const auto& verdict) -> platform::IoStatus {
         using V = std::decay_t<decltype(verdict)>;
-        if constexpr (std::is_same_v<V, runner::Passed>) {
+        if constexpr (std::is_same_v<V, model::Passed>) {
           return write_short_result(".", GREEN);
-        } else if constexpr (std::is_same_v<V, runner::Ignored>) {
+        } else if constexpr (std::is_same_v<V, model::Ignored>) {
           return write_short_result("i", YELLOW);
-        } else if constexpr (std::is_same_v<V, runner::Measured>) {
+        } else if constexpr (std::is_same_v<V, model::Measured>) {
           if (options_.multithreaded) {
             if (auto error = out.plain(console::name_prefix(completed.test, options_.name_width))) return error;
           }
@@ -88,7 +88,7 @@ platform::IoStatus TerseSink::report_result(const runner::CompletedTest& complet
       completed.verdict);
 }
 
-platform::Expected<bool, platform::IoError> TerseSink::end_run(const runner::RunTally& tally) {
+platform::Expected<bool, platform::IoError> TerseSink::end_run(const model::RunTally& tally) {
   ConsoleOutput out(*terminal_, options_.use_colour);
   if (tally.show_output) {
     if (auto error = console::write_section(out, "successes", tally.successes)) return platform::Unexpected(*error);
@@ -112,4 +112,4 @@ platform::IoStatus TerseSink::report_merged_times(double total_seconds, double c
       .plain(console::merged_times_line(total_seconds, compilation_seconds));
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

@@ -1,11 +1,11 @@
-#include "reports/internal/xml_writer.hpp"
+#include "testrun/reports/internal/xml_writer.hpp"
 
 #include <cstddef>
 #include <utility>
 
-#include "text/utf8.hpp"
+#include "testrun/text/utf8.hpp"
 
-namespace reports {
+namespace testrun::reports {
 namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
@@ -87,4 +87,4 @@ void append_cdata(std::string& out, std::string_view bytes) {
   out += "]]>";
 }
 
-}  // namespace reports
+}  // namespace testrun::reports

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "platform/files.hpp"
+#include "testrun/platform/files.hpp"
 #include "test_support/child_process.hpp"
 #include "test_support/files.hpp"
 #include "test_support/terminfo.hpp"
@@ -68,7 +68,7 @@ TEST(Colour, MissingDescriptionUnderMinttyUsesAnsiColours) {
 
 TEST(Colour, DescriptionFromTerminfo) {
   test_support::ChildOptions options;
-  options.env = isolated_env("fxcolour", platform::utf8_of(fixtures()));
+  options.env = isolated_env("fxcolour", testrun::platform::utf8_of(fixtures()));
   const auto coloured = test_support::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
   EXPECT_TRUE(coloured.exited_with(0)) << coloured.err;
   EXPECT_NE(coloured.out.find(" ... <2>ok</>\n"), std::string::npos) << coloured.out;
@@ -84,7 +84,7 @@ TEST(Colour, DescriptionFromTerminfo) {
 
 TEST(Colour, ExpansionErrorEndsTheRunAsAnIoError) {
   test_support::ChildOptions options;
-  options.env = isolated_env("fxbroken", platform::utf8_of(fixtures()));
+  options.env = isolated_env("fxbroken", testrun::platform::utf8_of(fixtures()));
   const auto result = test_support::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
   EXPECT_TRUE(result.exited_with(101));
   EXPECT_NE(result.err.find("Custom { kind: InvalidData, error: \"unrecognized format option z\" }"),

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/internal/special_files.hpp"
+#include "testrun/platform/internal/special_files.hpp"
 #include "test_support/child_process.hpp"
 #include "test_support/files.hpp"
 #include "test_support/os_errors.hpp"
@@ -92,7 +92,7 @@ TEST(OutputFailures, TerminalDescriptionsThatAreNotRegularFilesArePassedOver) {
 #else
   const std::string special = "fifoterm";
   std::filesystem::create_directories(dir / "f");
-  ASSERT_TRUE(platform::make_fifo((dir / "f" / "fifoterm").string()));
+  ASSERT_TRUE(testrun::platform::make_fifo((dir / "f" / "fifoterm").string()));
 #endif
   std::filesystem::create_directories(dir / "d" / "dirterm");
   for (const std::string& term : {special, std::string("dirterm")}) {

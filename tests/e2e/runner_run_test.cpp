@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "testrun/platform/files.hpp"
 #include "test_support/child_process.hpp"
 #include "test_support/not_unicode.hpp"
 #include "test_support/os_errors.hpp"
@@ -240,7 +240,7 @@ TEST(DashboardRun, LogFileThatCannotBeCreatedStopsBeforeAnyOutput) {
   const std::string not_found = test_support::create_file_error(log);
   EXPECT_NE(not_found.find("kind: NotFound"), std::string::npos) << not_found;
   for (const bool list : {false, true}) {
-    std::vector<std::string> args = {"--logfile", platform::utf8_of(log)};
+    std::vector<std::string> args = {"--logfile", testrun::platform::utf8_of(log)};
     if (list) args.push_back("--list");
     const auto result = run(args);
     EXPECT_EQ(result.out, "");
@@ -299,7 +299,7 @@ TEST(DashboardRun, ArgumentsBeyondAsciiArriveIntact) {
   std::filesystem::create_directories(dir);
   const auto copy = dir / std::filesystem::path(u8"t\u00ebst-\U0001F600.exe");
   std::filesystem::copy_file(kExe, copy, std::filesystem::copy_options::overwrite_existing);
-  const std::string program = platform::utf8_of(copy);
+  const std::string program = testrun::platform::utf8_of(copy);
 
   const auto help = test_support::run(program, {"--help"});
   EXPECT_EQ(help.out.rfind("Usage: " + program + " [OPTIONS] [FILTERS...]\n", 0), 0u) << help.out;

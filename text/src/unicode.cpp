@@ -1,11 +1,11 @@
-#include "text/unicode.hpp"
+#include "testrun/text/unicode.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
 
-namespace text {
+namespace testrun::text {
 namespace {
 
 constexpr char32_t max_code_point = 0x10FFFF;
@@ -97,4 +97,4 @@ CaseMapping to_upper_full(char32_t c) noexcept {
   return {{c}, 1};
 }
 
-}  // namespace text
+}  // namespace testrun::text

@@ -1,8 +1,8 @@
-#include "text/utf16.hpp"
+#include "testrun/text/utf16.hpp"
 
-#include "text/utf8.hpp"
+#include "testrun/text/utf8.hpp"
 
-namespace text {
+namespace testrun::text {
 namespace {
 
 bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -77,4 +77,4 @@ std::u16string utf16_from_utf8(std::string_view utf8) {
   return out;
 }
 
-}  // namespace text
+}  // namespace testrun::text

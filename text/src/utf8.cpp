@@ -1,8 +1,8 @@
-#include "text/utf8.hpp"
+#include "testrun/text/utf8.hpp"
 
 #include <cstddef>
 
-namespace text {
+namespace testrun::text {
 namespace {
 
 // Length of the well-formed sequence starting at i, or 0 with `bad` set to the length of
@@ -117,4 +117,4 @@ void append_utf8(std::string& out, char32_t scalar) {
   }
 }
 
-}  // namespace text
+}  // namespace testrun::text

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string_view>
 
-#include "text/unicode.hpp"
+#include "testrun/text/unicode.hpp"
 
-namespace text {
+namespace testrun::text {
 
 // The two-letter value, for readable test failures.
 inline std::string_view short_name(GeneralCategory category) {
@@ -21,4 +21,4 @@ inline std::string_view short_name(GeneralCategory category) {
 // Found by GoogleTest through argument-dependent lookup.
 inline void PrintTo(GeneralCategory category, std::ostream* out) { *out << short_name(category); }
 
-}  // namespace text
+}  // namespace testrun::text

@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "general_category_names.hpp"
-#include "text/unicode.hpp"
+#include "testrun/text/unicode.hpp"
 
 namespace {
 
-using text::GeneralCategory;
-using text::short_name;
+using testrun::text::GeneralCategory;
+using testrun::text::short_name;
 
 constexpr char32_t max_code_point = 0x10FFFF;
 
@@ -111,15 +111,15 @@ TEST(UnicodeOracle, TablesAndIcuShareTheUnicodeVersion) {
   std::array<char, U_MAX_VERSION_STRING_LENGTH> icu{};
   u_versionToString(version, icu.data());
   // ICU drops trailing zero fields ("15.0"); the tables name all three ("15.0.0").
-  EXPECT_TRUE(text::unicode_version().starts_with(icu.data()))
-      << "tables " << text::unicode_version() << ", ICU " << icu.data()
+  EXPECT_TRUE(testrun::text::unicode_version().starts_with(icu.data()))
+      << "tables " << testrun::text::unicode_version() << ", ICU " << icu.data()
       << ": a different version explains any mismatch in the other oracle tests";
 }
 
 TEST(UnicodeOracle, WhiteSpaceOfEveryCodePoint) {
   Mismatches mismatches;
   for (char32_t c = 0; c <= max_code_point; ++c) {
-    const bool ours = text::is_white_space(c);
+    const bool ours = testrun::text::is_white_space(c);
     const bool icu = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
     if (ours != icu) mismatches.add(c, ours ? "white space" : "not", icu ? "white space" : "not");
   }
@@ -129,7 +129,7 @@ TEST(UnicodeOracle, WhiteSpaceOfEveryCodePoint) {
 TEST(UnicodeOracle, GeneralCategoryOfEveryCodePoint) {
   Mismatches mismatches;
   for (char32_t c = 0; c <= max_code_point; ++c) {
-    const GeneralCategory ours = text::general_category(c);
+    const GeneralCategory ours = testrun::text::general_category(c);
     const GeneralCategory icu = from_icu(u_charType(static_cast<UChar32>(c)));
     if (ours != icu) {
       mismatches.add(c, short_name(ours), short_name(icu));
@@ -143,7 +143,7 @@ TEST(UnicodeOracle, FullUpperCaseOfEveryCodePoint) {
   for (char32_t c = 0; c <= max_code_point; ++c) {
     // A lone surrogate has no UTF-16 form to hand to ICU.
     if (c >= 0xD800 && c <= 0xDFFF) continue;
-    const text::CaseMapping ours = text::to_upper_full(c);
+    const testrun::text::CaseMapping ours = testrun::text::to_upper_full(c);
     const std::u32string icu = icu_upper(c);
     if (ours.view() != icu) mismatches.add(c, hex_list(ours.view()), hex_list(icu));
   }

@@ -1,4 +1,4 @@
-#include "text/unicode.hpp"
+#include "testrun/text/unicode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using text::GeneralCategory;
+using testrun::text::GeneralCategory;
 
 TEST(UnicodeUpperFull, ExpandsUnconditionalSpecialCasings) {
   struct Case {
@@ -23,7 +23,7 @@ TEST(UnicodeUpperFull, ExpandsUnconditionalSpecialCasings) {
            Case{0x1F88, U"\u1F08\u0399"},        // a title-case letter with no simple upper case
            Case{0xFB03, U"FFI"},                 // ligature
        }) {
-    const text::CaseMapping mapped = text::to_upper_full(c);
+    const testrun::text::CaseMapping mapped = testrun::text::to_upper_full(c);
     EXPECT_EQ(mapped.view(), upper) << std::hex << "U+" << static_cast<unsigned>(c);
   }
 }
@@ -50,7 +50,7 @@ TEST(UnicodeUpperFull, FollowsSimpleMappingOrKeepsTheCodePoint) {
            Case{0x110000, 0x110000},
            Case{0xFFFFFFFF, 0xFFFFFFFF},
        }) {
-    const text::CaseMapping mapped = text::to_upper_full(c);
+    const testrun::text::CaseMapping mapped = testrun::text::to_upper_full(c);
     ASSERT_EQ(mapped.size(), 1u) << std::hex << "U+" << static_cast<unsigned>(c);
     EXPECT_EQ(mapped[0], upper) << std::hex << "U+" << static_cast<unsigned>(c);
   }
@@ -58,12 +58,12 @@ TEST(UnicodeUpperFull, FollowsSimpleMappingOrKeepsTheCodePoint) {
 
 TEST(UnicodeWhiteSpace, MatchesThePropertyNotTheCategory) {
   for (const char32_t c : {U'\t', U'\r', U' ', U'\u0085', U'\u00A0', U'\u1680', U'\u2028', U'\u3000'}) {
-    EXPECT_TRUE(text::is_white_space(c)) << std::hex << "U+" << static_cast<unsigned>(c);
+    EXPECT_TRUE(testrun::text::is_white_space(c)) << std::hex << "U+" << static_cast<unsigned>(c);
   }
   // U+200B is a format character and U+180E lost its space status; neither is white space.
   for (const char32_t c : {U'\0', U'x', U'\u001F', U'\u200B', U'\u180E', U'\uFEFF', U'\u3001',
                            char32_t{0x110000}, char32_t{0x80000020}}) {
-    EXPECT_FALSE(text::is_white_space(c)) << std::hex << "U+" << static_cast<unsigned>(c);
+    EXPECT_FALSE(testrun::text::is_white_space(c)) << std::hex << "U+" << static_cast<unsigned>(c);
   }
 }
 
@@ -91,7 +91,7 @@ TEST(UnicodeGeneralCategory, CoversRangesGapsAndTheEdges) {
            Case{0x110000, GeneralCategory::Unassigned},
            Case{0xFFFFFFFF, GeneralCategory::Unassigned},
        }) {
-    EXPECT_EQ(text::general_category(c), category) << std::hex << "U+" << static_cast<unsigned>(c);
+    EXPECT_EQ(testrun::text::general_category(c), category) << std::hex << "U+" << static_cast<unsigned>(c);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "text/utf8.hpp"
+#include "testrun/text/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ TEST(Utf8, LossyDecodingReplacesEachMaximalInvalidSubpart) {
       {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(text::lossy_utf8(c.input), c.expected) << c.input;
-    EXPECT_EQ(text::is_valid_utf8(c.input), c.input == c.expected) << c.input;
+    EXPECT_EQ(testrun::text::lossy_utf8(c.input), c.expected) << c.input;
+    EXPECT_EQ(testrun::text::is_valid_utf8(c.input), c.input == c.expected) << c.input;
   }
 }
 
@@ -39,11 +39,11 @@ TEST(Utf8, AppendedScalarsDecodeBackWithTheirLength) {
                {0xE000, 3}, {0xFFFF, 3}, {0x10000, 4}, {0x10FFFF, 4}};
   for (const auto& c : cases) {
     std::string out = "x";
-    text::append_utf8(out, c.scalar);
+    testrun::text::append_utf8(out, c.scalar);
     EXPECT_EQ(out.size(), 1 + c.bytes) << std::hex << static_cast<std::uint32_t>(c.scalar);
-    EXPECT_TRUE(text::is_valid_utf8(out));
+    EXPECT_TRUE(testrun::text::is_valid_utf8(out));
     std::size_t at = 1;
-    EXPECT_EQ(text::next_scalar(out, at), c.scalar);
+    EXPECT_EQ(testrun::text::next_scalar(out, at), c.scalar);
     EXPECT_EQ(at, out.size());
   }
 }

@@ -14,7 +14,7 @@ import sys
 MAX_CODE_POINT = 0x10FFFF
 CODE_POINTS = MAX_CODE_POINT + 1
 
-# Two-letter values in the order of text::GeneralCategory, with its enumerator names.
+# Two-letter values in the order of testrun::text::GeneralCategory, with its enumerator names.
 CATEGORIES = [
     ("Lu", "UppercaseLetter"), ("Ll", "LowercaseLetter"), ("Lt", "TitlecaseLetter"),
     ("Lm", "ModifierLetter"), ("Lo", "OtherLetter"), ("Mn", "NonspacingMark"),

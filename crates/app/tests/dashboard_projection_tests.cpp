@@ -15,9 +15,9 @@
 
 #include "app/dashboard/projection.hpp"
 #include "readiness_debug_text.hpp"
-#include "checks/check.hpp"
-#include "checks/termination.hpp"
-#include "model/test_case.hpp"
+#include "testrun/checks/check.hpp"
+#include "testrun/checks/termination.hpp"
+#include "testrun/model/test_case.hpp"
 
 namespace {
 
@@ -198,14 +198,14 @@ std::vector<DashboardCard> project_alone(OrderSnapshot snapshot, std::string_vie
 template <void (*Case)()>
 std::optional<std::string> run_case_body() {
     Case();
-    return runner::check_termination_value(0);
+    return testrun::checks::check_termination_value(0);
 }
 
-runner::TestCase integration_test(std::string name, std::uint64_t line, std::uint64_t end_col,
-                                  runner::TestFn body) {
-    return runner::TestCase{
+testrun::model::TestCase integration_test(std::string name, std::uint64_t line, std::uint64_t end_col,
+                                  testrun::model::TestFn body) {
+    return testrun::model::TestCase{
         .name = std::move(name),
-        .name_fill = runner::NameFill::None,
+        .name_fill = testrun::model::NameFill::None,
         .ignore = false,
         .ignore_message = std::nullopt,
         .source_path = TESTRUN_SOURCE_PATH,
@@ -213,32 +213,32 @@ runner::TestCase integration_test(std::string name, std::uint64_t line, std::uin
         .start_col = 4,
         .end_line = line,
         .end_col = end_col,
-        .panic_expectation = runner::NoPanic{},
+        .panic_expectation = testrun::model::NoPanic{},
         .compile_fail = false,
         .no_run = false,
-        .category = runner::TestCategory::Integration,
-        .body = runner::PlainTest{std::move(body)},
+        .category = testrun::model::TestCategory::Integration,
+        .body = testrun::model::PlainTest{std::move(body)},
     };
 }
 
-const runner::TestCase MAPS_SNAPSHOT_FIELDS = integration_test(
+const testrun::model::TestCase MAPS_SNAPSHOT_FIELDS = integration_test(
     "dashboard_projection_maps_snapshot_fields", 34, 45,
     run_case_body<dashboard_projection_maps_snapshot_fields>);
-const runner::TestCase FLAGS_PARTIAL_PAYLOADS = integration_test(
+const testrun::model::TestCase FLAGS_PARTIAL_PAYLOADS = integration_test(
     "dashboard_projection_tests_flags_partial_payloads_as_missing", 80, 64,
     run_case_body<dashboard_projection_tests_flags_partial_payloads_as_missing>);
-const runner::TestCase MISSING_NOTE_STATE = integration_test(
+const testrun::model::TestCase MISSING_NOTE_STATE = integration_test(
     "dashboard_projection_tests_missing_note_uses_missing_note_state", 102, 67,
     run_case_body<dashboard_projection_tests_missing_note_uses_missing_note_state>);
-const runner::TestCase CUSTOMER_URL = integration_test(
+const testrun::model::TestCase CUSTOMER_URL = integration_test(
     "project_snapshot_constructs_shopify_customer_url_from_id_and_slug", 123, 69,
     run_case_body<project_snapshot_constructs_shopify_customer_url_from_id_and_slug>);
-const runner::TestCase NONE_URLS = integration_test(
+const testrun::model::TestCase NONE_URLS = integration_test(
     "project_snapshot_returns_none_urls_when_ids_absent", 140, 54,
     run_case_body<project_snapshot_returns_none_urls_when_ids_absent>);
 
 // In ascending name order, which is also source order; the runner keeps this order.
-const std::array<const runner::TestCase*, 5> REGISTERED_TESTS{
+const std::array<const testrun::model::TestCase*, 5> REGISTERED_TESTS{
     &MAPS_SNAPSHOT_FIELDS,
     &FLAGS_PARTIAL_PAYLOADS,
     &MISSING_NOTE_STATE,
@@ -251,9 +251,9 @@ const std::array<const runner::TestCase*, 5> REGISTERED_TESTS{
 // ---- Entry ----------------------------------------------------------------------------------
 // The suite's own tests compile this file without it.
 #ifndef DASHBOARD_PROJECTION_TESTS_NO_MAIN
-#include "runner/entry.hpp"
+#include "testrun/runner/entry.hpp"
 
 int main() {
-    runner::run_static_tests(REGISTERED_TESTS);
+    testrun::runner::run_static_tests(REGISTERED_TESTS);
 }
 #endif

@@ -1,9 +1,9 @@
-#include "platform/arguments.hpp"
+#include "testrun/platform/arguments.hpp"
 
 #include <fstream>
 #include <iterator>
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 int g_argc = 0;
@@ -42,4 +42,4 @@ std::vector<std::string> process_arguments() {
   return args;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

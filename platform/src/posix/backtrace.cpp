@@ -1,4 +1,4 @@
-#include "platform/backtrace.hpp"
+#include "testrun/platform/backtrace.hpp"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 // Function symbols of one object file, sorted by address (relative to its load bias).
@@ -156,4 +156,4 @@ std::vector<StackFrame> capture_backtrace(int skip) {
   return frames;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

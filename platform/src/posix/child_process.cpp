@@ -1,4 +1,4 @@
-#include "platform/internal/child_process.hpp"
+#include "testrun/platform/internal/child_process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,9 +16,9 @@
 #include <filesystem>
 
 #include "os_error.hpp"
-#include "platform/environment.hpp"
+#include "testrun/platform/environment.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 // Both ends close on exec, so no other child inherits them.
@@ -255,4 +255,4 @@ std::string current_executable() {
   return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,12 +1,12 @@
-#include "platform/console.hpp"
+#include "testrun/platform/console.hpp"
 
 #include <string>
 
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
 // This system has no console attributes: the stand-in shows them on the terminal with the
 // equivalent ANSI escapes.
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 // Palette colour of attribute bits (blue 1, green 2, red 4, intensity 8).
@@ -39,4 +39,4 @@ void set_console_text_attributes(int descriptor, std::uint16_t attributes, std::
   (void)write_all(descriptor, sequence);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,11 +1,11 @@
-#include "platform/internal/descriptor_redirect.hpp"
+#include "testrun/platform/internal/descriptor_redirect.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-namespace platform {
+namespace testrun::platform {
 
 DescriptorRedirect::DescriptorRedirect(int descriptor, const std::string& path) : descriptor_(descriptor) {
   std::fflush(nullptr);
@@ -23,4 +23,4 @@ DescriptorRedirect::~DescriptorRedirect() {
   ::close(saved_);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,11 +1,11 @@
-#include "platform/directories.hpp"
+#include "testrun/platform/directories.hpp"
 
 #include <pwd.h>
 #include <unistd.h>
 
-#include "platform/environment.hpp"
+#include "testrun/platform/environment.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 std::optional<std::filesystem::path> home_dir() {
   if (auto home = env_var("HOME"); home && !home->empty()) return std::filesystem::path(*home);
@@ -25,4 +25,4 @@ std::optional<std::filesystem::path> user_data_dir() {
   return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,13 +1,13 @@
-#include "platform/environment.hpp"
+#include "testrun/platform/environment.hpp"
 
 #include <cstdlib>
 #include <string_view>
 
-#include "text/utf8.hpp"
+#include "testrun/text/utf8.hpp"
 
 extern char** environ;
 
-namespace platform {
+namespace testrun::platform {
 
 std::optional<std::string> env_var(const char* name) {
   const char* value = std::getenv(name);
@@ -32,4 +32,4 @@ std::vector<std::pair<std::string, std::string>> env_vars() {
   return vars;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,4 +1,4 @@
-#include "platform/files.hpp"
+#include "testrun/platform/files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 #include "os_error.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 std::string utf8_of(const std::filesystem::path& path) { return path.native(); }
 
@@ -52,4 +52,4 @@ Expected<std::string, IoError> read_regular_file(const std::string& path, std::s
   return bytes;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,10 +1,10 @@
-#include "platform/memory.hpp"
+#include "testrun/platform/memory.hpp"
 
 #include <sys/mman.h>
 
 #include <cstdint>
 
-namespace platform {
+namespace testrun::platform {
 
 void advise_huge_pages(void* data, std::size_t bytes) noexcept {
 #ifdef MADV_HUGEPAGE
@@ -22,4 +22,4 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept {
 #endif
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace testrun::platform {
 
 const char* error_kind_name(const std::error_code& code) {
   switch (code.value()) {
@@ -27,4 +27,4 @@ const char* error_kind_name(const std::error_code& code) {
 
 IoError last_os_error() { return IoError{std::error_code(errno, std::system_category()), {}}; }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,4 +1,4 @@
-#include "platform/output_file.hpp"
+#include "testrun/platform/output_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "os_error.hpp"
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 OutputFile::OutputFile(OutputFile&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
 
@@ -32,4 +32,4 @@ Expected<OutputFile, IoError> OutputFile::create(const std::string& path) {
 
 IoStatus OutputFile::write(std::string_view bytes) const { return write_all(descriptor_, bytes); }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,9 +1,9 @@
-#include "platform/internal/pipe.hpp"
+#include "testrun/platform/internal/pipe.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace platform {
+namespace testrun::platform {
 
 Pipe::Pipe() {
   int ends[2];
@@ -31,4 +31,4 @@ std::string Pipe::drain() {
   return out;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

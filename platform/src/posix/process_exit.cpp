@@ -1,11 +1,11 @@
-#include "platform/process_exit.hpp"
+#include "testrun/platform/process_exit.hpp"
 
 #include <cstdlib>
 #include <iostream>
 
 #include "stdio_flush.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 void flush_and_exit(int status) {
   std::cout.flush();
@@ -15,4 +15,4 @@ void flush_and_exit(int status) {
 
 void abort_process() { std::abort(); }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,9 +1,9 @@
-#include "platform/processors.hpp"
+#include "testrun/platform/processors.hpp"
 
 #include <sched.h>
 #include <unistd.h>
 
-namespace platform {
+namespace testrun::platform {
 
 unsigned processor_count() {
   // The affinity mask first: a process pinned to some processors must not start more
@@ -18,4 +18,4 @@ unsigned processor_count() {
   return online > 0 ? static_cast<unsigned>(online) : 0U;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,11 +1,11 @@
-#include "platform/internal/pseudo_terminal.hpp"
+#include "testrun/platform/internal/pseudo_terminal.hpp"
 
 #include <pty.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace platform {
+namespace testrun::platform {
 
 PseudoTerminal::PseudoTerminal() {
   if (::openpty(&controller_, &terminal_, nullptr, nullptr, nullptr) != 0) controller_ = terminal_ = -1;
@@ -34,4 +34,4 @@ std::string PseudoTerminal::close_and_drain() {
   return out;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,8 +1,8 @@
-#include "platform/internal/resource_usage.hpp"
+#include "testrun/platform/internal/resource_usage.hpp"
 
 #include <sys/resource.h>
 
-namespace platform {
+namespace testrun::platform {
 
 ResourceUsage process_resource_usage() {
   rusage usage{};
@@ -10,4 +10,4 @@ ResourceUsage process_resource_usage() {
   return {static_cast<std::uint64_t>(usage.ru_minflt), static_cast<std::uint64_t>(usage.ru_maxrss)};
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

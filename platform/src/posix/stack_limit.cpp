@@ -1,8 +1,8 @@
-#include "platform/internal/stack_limit.hpp"
+#include "testrun/platform/internal/stack_limit.hpp"
 
 #include <sys/resource.h>
 
-namespace platform {
+namespace testrun::platform {
 
 bool set_main_stack_limit(std::size_t bytes) {
   rlimit limit{};
@@ -11,4 +11,4 @@ bool set_main_stack_limit(std::size_t bytes) {
   return setrlimit(RLIMIT_STACK, &limit) == 0;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

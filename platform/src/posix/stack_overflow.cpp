@@ -1,4 +1,4 @@
-#include "platform/stack_overflow.hpp"
+#include "testrun/platform/stack_overflow.hpp"
 
 #include <pthread.h>
 #include <signal.h>
@@ -16,12 +16,12 @@
 #include <optional>
 #include <vector>
 
-#include "platform/thread_identity.hpp"
+#include "testrun/platform/thread_identity.hpp"
 #include "stack_guard.hpp"
 #include "thread_names.hpp"
 #include "signal_safe_text.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 // What the signal handler may read: plain data only, so reading it is async-signal-safe.
@@ -228,4 +228,4 @@ void install_stack_overflow_handler() {
   record_guard(is_main_thread());
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,4 +1,4 @@
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include "os_error.hpp"
 #include "write_fully.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 IoStatus write_fully(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -28,4 +28,4 @@ bool is_terminal(int descriptor) { return ::isatty(descriptor) == 1; }
 
 bool stdout_is_terminal() { return is_terminal(standard_output); }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,4 +1,4 @@
-#include "platform/stdio_routing.hpp"
+#include "testrun/platform/stdio_routing.hpp"
 
 #include <stdio.h>
 
@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/standard_streams.hpp"
 #include "stdio_flush.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 std::atomic<CStreamDispatch> g_dispatch{nullptr};
@@ -83,4 +83,4 @@ void flush_c_standard_streams() {
   if (g_replaced_stderr != nullptr) fflush(g_replaced_stderr);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

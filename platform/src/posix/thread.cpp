@@ -1,4 +1,4 @@
-#include "platform/thread.hpp"
+#include "testrun/platform/thread.hpp"
 
 #include <limits.h>
 #include <pthread.h>
@@ -9,11 +9,11 @@
 #include <memory>
 #include <utility>
 
-#include "platform/thread_identity.hpp"
+#include "testrun/platform/thread_identity.hpp"
 #include "stack_guard.hpp"
 #include "thread_start.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 static_assert(sizeof(pthread_t) <= sizeof(std::uintptr_t), "the handle must fit the opaque field");
@@ -91,4 +91,4 @@ std::size_t current_thread_stack_size() {
   return size;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,4 +1,4 @@
-#include "platform/thread_identity.hpp"
+#include "testrun/platform/thread_identity.hpp"
 
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -10,7 +10,7 @@
 
 #include "thread_names.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 constexpr std::size_t kSignalNameCapacity = 256;
@@ -48,4 +48,4 @@ std::uint64_t current_thread_id() { return static_cast<std::uint64_t>(syscall(SY
 
 bool is_main_thread() { return syscall(SYS_gettid) == getpid(); }
 
-}  // namespace platform
+}  // namespace testrun::platform

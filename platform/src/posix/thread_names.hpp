@@ -3,9 +3,9 @@
 // so reading it from a signal handler is safe.
 #include <cstddef>
 
-namespace platform {
+namespace testrun::platform {
 
 // The calling thread's name as given (at most 256 bytes), and its length; 0 when unnamed.
 const char* signal_safe_thread_name(std::size_t& length);
 
-}  // namespace platform
+}  // namespace testrun::platform

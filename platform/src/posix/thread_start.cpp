@@ -17,7 +17,7 @@
 extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
     __attribute__((weak));
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 SystemThreadCreate system_create() {
@@ -37,10 +37,10 @@ int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, voi
   return start_wrapped_thread(create, handle, attributes, routine, argument);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform
 
 // noexcept as the system's declaration says.
 extern "C" int pthread_create(pthread_t* handle, const pthread_attr_t* attributes, void* (*routine)(void*),
                               void* argument) noexcept {
-  return platform::start_system_thread(handle, attributes, routine, argument);
+  return testrun::platform::start_system_thread(handle, attributes, routine, argument);
 }

@@ -1,11 +1,11 @@
-#include "platform/arguments.hpp"
+#include "testrun/platform/arguments.hpp"
 
 #include <windows.h>
 #include <shellapi.h>
 
 #include "wide.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 std::vector<std::string> process_arguments() {
   // The wide command line is the process's own: the narrow argv of the C runtime has
@@ -19,4 +19,4 @@ std::vector<std::string> process_arguments() {
   return args;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

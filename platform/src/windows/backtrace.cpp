@@ -1,4 +1,4 @@
-#include "platform/backtrace.hpp"
+#include "testrun/platform/backtrace.hpp"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <mutex>
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 // Function symbols of the executable, by address. The MinGW linker keeps the COFF symbol
@@ -111,4 +111,4 @@ std::vector<StackFrame> capture_backtrace(int skip) {
   return frames;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

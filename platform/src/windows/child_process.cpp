@@ -1,4 +1,4 @@
-#include "platform/internal/child_process.hpp"
+#include "testrun/platform/internal/child_process.hpp"
 
 #include <windows.h>
 #include <psapi.h>
@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "os_error.hpp"
-#include "platform/environment.hpp"
+#include "testrun/platform/environment.hpp"
 #include "wide.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 // One argument as CommandLineToArgvW and the C runtime will split it again.
@@ -211,4 +211,4 @@ std::string current_executable() {
   return length == 0 ? std::string() : narrow(std::wstring_view(path, length));
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,10 +1,10 @@
-#include "platform/console.hpp"
+#include "testrun/platform/console.hpp"
 
 #include <windows.h>
 
 #include "handles.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 std::optional<std::uint16_t> console_text_attributes(int descriptor) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -17,4 +17,4 @@ void set_console_text_attributes(int descriptor, std::uint16_t attributes, std::
   (void)SetConsoleTextAttribute(handle_of(descriptor), attributes);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

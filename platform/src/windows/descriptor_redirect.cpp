@@ -1,4 +1,4 @@
-#include "platform/internal/descriptor_redirect.hpp"
+#include "testrun/platform/internal/descriptor_redirect.hpp"
 
 #include <fcntl.h>
 #include <io.h>
@@ -9,7 +9,7 @@
 
 #include "wide.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 // The standard handles follow descriptors 1 and 2, since the platform writes through them.
@@ -39,4 +39,4 @@ DescriptorRedirect::~DescriptorRedirect() {
   sync_standard_handle(descriptor_);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

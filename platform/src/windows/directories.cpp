@@ -1,12 +1,12 @@
-#include "platform/directories.hpp"
+#include "testrun/platform/directories.hpp"
 
 #include <windows.h>
 #include <shlobj.h>
 
-#include "platform/environment.hpp"
+#include "testrun/platform/environment.hpp"
 #include "wide.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 std::optional<std::filesystem::path> user_data_dir() {
   PWSTR folder = nullptr;
@@ -26,4 +26,4 @@ std::optional<std::filesystem::path> home_dir() {
   return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,13 +1,13 @@
-#include "platform/environment.hpp"
+#include "testrun/platform/environment.hpp"
 
 #include <windows.h>
 
 #include <cwchar>
 
-#include "text/utf8.hpp"
+#include "testrun/text/utf8.hpp"
 #include "wide.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 std::optional<std::string> env_var(const char* name) {
   const std::wstring wide_name = widen(name);
@@ -51,4 +51,4 @@ std::vector<std::pair<std::string, std::string>> env_vars() {
   return vars;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

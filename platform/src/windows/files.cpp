@@ -1,4 +1,4 @@
-#include "platform/files.hpp"
+#include "testrun/platform/files.hpp"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include "os_error.hpp"
 #include "wide.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 // The attributes of what the path names, links followed. A link's own attributes say
@@ -80,4 +80,4 @@ Expected<std::string, IoError> read_regular_file(const std::string& path, std::s
   return bytes;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

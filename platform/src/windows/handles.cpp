@@ -2,7 +2,7 @@
 
 #include <io.h>
 
-namespace platform {
+namespace testrun::platform {
 
 HANDLE handle_of(int descriptor) {
   if (descriptor < 0) return INVALID_HANDLE_VALUE;
@@ -11,4 +11,4 @@ HANDLE handle_of(int descriptor) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

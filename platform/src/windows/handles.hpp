@@ -3,9 +3,9 @@
 // files and standard streams, the handles what the system calls take.
 #include <windows.h>
 
-namespace platform {
+namespace testrun::platform {
 
 // The handle of the descriptor, or INVALID_HANDLE_VALUE when it has none.
 HANDLE handle_of(int descriptor);
 
-}  // namespace platform
+}  // namespace testrun::platform

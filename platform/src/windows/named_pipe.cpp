@@ -1,4 +1,4 @@
-#include "platform/internal/named_pipe.hpp"
+#include "testrun/platform/internal/named_pipe.hpp"
 
 #include <fcntl.h>
 #include <io.h>
@@ -6,7 +6,7 @@
 
 #include "wide.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 NamedPipe::NamedPipe(const std::string& name) {
   const std::wstring path = L"\\\\.\\pipe\\" + widen(name);
@@ -29,4 +29,4 @@ NamedPipe::~NamedPipe() {
   if (server_ >= 0) _close(server_);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

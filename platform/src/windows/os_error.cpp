@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace testrun::platform {
 
 const char* error_kind_name(const std::error_code& code) {
   if (code.category() == std::generic_category()) {
@@ -46,4 +46,4 @@ IoError last_os_error() {
   return IoError{std::error_code(static_cast<int>(GetLastError()), std::system_category()), {}};
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

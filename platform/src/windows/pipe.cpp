@@ -1,10 +1,10 @@
-#include "platform/internal/pipe.hpp"
+#include "testrun/platform/internal/pipe.hpp"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 HANDLE read_handle(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
@@ -43,4 +43,4 @@ std::string Pipe::drain() {
   return out;
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,11 +1,11 @@
-#include "platform/process_exit.hpp"
+#include "testrun/platform/process_exit.hpp"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <iostream>
 
-namespace platform {
+namespace testrun::platform {
 
 void flush_and_exit(int status) {
   std::cout.flush();
@@ -26,4 +26,4 @@ void abort_process() {
   ExitProcess(0xC0000409U);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

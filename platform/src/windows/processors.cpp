@@ -1,8 +1,8 @@
-#include "platform/processors.hpp"
+#include "testrun/platform/processors.hpp"
 
 #include <windows.h>
 
-namespace platform {
+namespace testrun::platform {
 
 unsigned processor_count() {
   SYSTEM_INFO info{};
@@ -10,4 +10,4 @@ unsigned processor_count() {
   return static_cast<unsigned>(info.dwNumberOfProcessors);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

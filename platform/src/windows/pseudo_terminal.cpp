@@ -1,6 +1,6 @@
-#include "platform/internal/pseudo_terminal.hpp"
+#include "testrun/platform/internal/pseudo_terminal.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 // A console is what a terminal is here, and a test cannot open one as a pair; is_open
 // tells the caller.
@@ -10,4 +10,4 @@ PseudoTerminal::~PseudoTerminal() = default;
 
 std::string PseudoTerminal::close_and_drain() { return {}; }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,9 +1,9 @@
-#include "platform/internal/resource_usage.hpp"
+#include "testrun/platform/internal/resource_usage.hpp"
 
 #include <windows.h>
 #include <psapi.h>
 
-namespace platform {
+namespace testrun::platform {
 
 ResourceUsage process_resource_usage() {
   PROCESS_MEMORY_COUNTERS memory{};
@@ -11,4 +11,4 @@ ResourceUsage process_resource_usage() {
   return {memory.PageFaultCount, memory.PeakWorkingSetSize / 1024};
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,8 +1,8 @@
-#include "platform/internal/special_files.hpp"
+#include "testrun/platform/internal/special_files.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 // Named pipes live outside the file system here: no FIFO can stand in a folder.
 bool make_fifo(const std::string&) { return false; }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,8 +1,8 @@
-#include "platform/internal/stack_limit.hpp"
+#include "testrun/platform/internal/stack_limit.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 // The main thread's stack size is fixed in the executable's header here.
 bool set_main_stack_limit(std::size_t) { return false; }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,17 +1,17 @@
-#include "platform/stack_overflow.hpp"
+#include "testrun/platform/stack_overflow.hpp"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <mutex>
 
-#include "platform/process_exit.hpp"
-#include "platform/thread_identity.hpp"
+#include "testrun/platform/process_exit.hpp"
+#include "testrun/platform/thread_identity.hpp"
 #include "stack_guard.hpp"
 #include "thread_names.hpp"
 #include "signal_safe_text.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 // Stack kept back for the handler when a thread's stack overflows.
@@ -103,4 +103,4 @@ void install_stack_overflow_handler() {
   guard_thread_stack();
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,4 +1,4 @@
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
 #include <fcntl.h>
 #include <io.h>
@@ -12,7 +12,7 @@
 #include "os_error.hpp"
 #include "write_fully.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 // The pipes of MSYS and Cygwin terminal emulators carry names such as
@@ -61,4 +61,4 @@ bool is_terminal(int descriptor) {
 
 bool stdout_is_terminal() { return is_terminal(standard_output); }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,4 +1,4 @@
-#include "platform/thread.hpp"
+#include "testrun/platform/thread.hpp"
 
 #include <process.h>
 #include <windows.h>
@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "inherited_context.hpp"
-#include "platform/thread_identity.hpp"
+#include "testrun/platform/thread_identity.hpp"
 #include "stack_guard.hpp"
 #include "thread_names.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 HANDLE native_of(std::uintptr_t native) { return reinterpret_cast<HANDLE>(native); }
@@ -88,4 +88,4 @@ std::size_t current_thread_stack_size() {
   return static_cast<std::size_t>(high - low);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -1,4 +1,4 @@
-#include "platform/thread_identity.hpp"
+#include "testrun/platform/thread_identity.hpp"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include "thread_names.hpp"
 #include "wide.hpp"
 
-namespace platform {
+namespace testrun::platform {
 namespace {
 
 constexpr std::size_t kSignalNameCapacity = 256;
@@ -80,4 +80,4 @@ std::uint64_t current_thread_id() { return GetCurrentThreadId(); }
 
 bool is_main_thread() { return GetCurrentThreadId() == g_main_thread_id; }
 
-}  // namespace platform
+}  // namespace testrun::platform

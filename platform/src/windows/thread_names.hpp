@@ -3,7 +3,7 @@
 // safe to read with next to no stack left.
 #include <cstddef>
 
-namespace platform {
+namespace testrun::platform {
 
 // The calling thread's name as given (at most 256 bytes), and its length; 0 when unnamed.
 const char* signal_safe_thread_name(std::size_t& length);
@@ -11,4 +11,4 @@ const char* signal_safe_thread_name(std::size_t& length);
 // Releases the name at the end of a thread the platform started.
 void forget_current_thread_name();
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -10,5 +10,5 @@ extern "C" int __real_pthread_create(pthread_t*, const pthread_attr_t*, void* (*
 // Called from C code: nothing may unwind out of it.
 extern "C" int __wrap_pthread_create(pthread_t* handle, const pthread_attr_t* attributes, void* (*routine)(void*),
                                      void* argument) noexcept {
-  return platform::start_wrapped_thread(__real_pthread_create, handle, attributes, routine, argument);
+  return testrun::platform::start_wrapped_thread(__real_pthread_create, handle, attributes, routine, argument);
 }

@@ -1,8 +1,8 @@
 #include "wide.hpp"
 
-#include "text/utf16.hpp"
+#include "testrun/text/utf16.hpp"
 
-namespace platform {
+namespace testrun::platform {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 code units");
 
@@ -16,4 +16,4 @@ std::string narrow(std::wstring_view wide) {
   return text::utf8_from_utf16(utf16);
 }
 
-}  // namespace platform
+}  // namespace testrun::platform

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "test_support/recording_terminal.hpp"
-#include "reports/internal/pretty_sink.hpp"
-#include "reports/sink_factory.hpp"
-#include "reports/internal/terse_sink.hpp"
+#include "testrun/reports/internal/pretty_sink.hpp"
+#include "testrun/reports/sink_factory.hpp"
+#include "testrun/reports/internal/terse_sink.hpp"
 
-namespace reports {
+namespace testrun::reports {
 namespace {
 
 using std::chrono::milliseconds;
@@ -27,16 +27,16 @@ std::unique_ptr<ReportSink> make_sink(Kind kind, Recording& recording, ConsoleOp
   return std::make_unique<TerseSink>(recording_terminal(recording), options);
 }
 
-runner::TestCase named(std::string name) {
-  runner::TestCase test;
+testrun::model::TestCase named(std::string name) {
+  testrun::model::TestCase test;
   test.name = std::move(name);
-  test.category = runner::TestCategory::Integration;
+  test.category = testrun::model::TestCategory::Integration;
   return test;
 }
 
-runner::CompletedTest completed(runner::TestCase test, runner::TestVerdict verdict,
-                                std::optional<runner::Duration> time = std::nullopt, std::string output = {}) {
-  runner::CompletedTest c;
+testrun::model::CompletedTest completed(testrun::model::TestCase test, testrun::model::TestVerdict verdict,
+                                std::optional<testrun::model::Duration> time = std::nullopt, std::string output = {}) {
+  testrun::model::CompletedTest c;
   c.test = std::move(test);
   c.verdict = std::move(verdict);
   c.exec_time = time;
@@ -44,8 +44,8 @@ runner::CompletedTest completed(runner::TestCase test, runner::TestVerdict verdi
   return c;
 }
 
-runner::BenchSummary half_nanosecond() {
-  runner::BenchSummary summary;
+testrun::model::BenchSummary half_nanosecond() {
+  testrun::model::BenchSummary summary;
   summary.median = 0.5;
   return summary;
 }
@@ -82,26 +82,26 @@ TEST(ConsoleSinks, RunHeader) {
 }
 
 TEST(PrettySink, NamePrefixWithModeAndFill) {
-  runner::TestCase plain = named("a");
-  runner::TestCase should_panic = named("a");
-  should_panic.panic_expectation = runner::MustPanic{};
-  runner::TestCase ignored_should_panic = should_panic;
+  testrun::model::TestCase plain = named("a");
+  testrun::model::TestCase should_panic = named("a");
+  should_panic.panic_expectation = testrun::model::MustPanic{};
+  testrun::model::TestCase ignored_should_panic = should_panic;
   ignored_should_panic.ignore = true;
-  runner::TestCase panic_with = named("a");
-  panic_with.panic_expectation = runner::MustPanicWith{"x"};
+  testrun::model::TestCase panic_with = named("a");
+  panic_with.panic_expectation = testrun::model::MustPanicWith{"x"};
   panic_with.compile_fail = true;
-  runner::TestCase compile_fail = named("a");
+  testrun::model::TestCase compile_fail = named("a");
   compile_fail.compile_fail = true;
   compile_fail.no_run = true;
-  runner::TestCase no_run = named("a");
+  testrun::model::TestCase no_run = named("a");
   no_run.no_run = true;
-  runner::TestCase filled = named("ab");
-  filled.name_fill = runner::NameFill::Right;
-  runner::TestCase too_long = named("abcdefg");
-  too_long.name_fill = runner::NameFill::Right;
+  testrun::model::TestCase filled = named("ab");
+  filled.name_fill = testrun::model::NameFill::Right;
+  testrun::model::TestCase too_long = named("abcdefg");
+  too_long.name_fill = testrun::model::NameFill::Right;
 
   struct Case {
-    runner::TestCase test;
+    testrun::model::TestCase test;
     std::string expected;
   };
   const Case cases[] = {
@@ -125,23 +125,23 @@ TEST(PrettySink, NamePrefixWithModeAndFill) {
 }
 
 TEST(PrettySink, ResultWordsAndColours) {
-  runner::TestCase with_message = named("a");
+  testrun::model::TestCase with_message = named("a");
   with_message.ignore = true;
   with_message.ignore_message = "slow";
   struct Case {
-    runner::CompletedTest completed;
+    testrun::model::CompletedTest completed;
     std::string coloured;
     std::string plain;
   };
   const Case cases[] = {
-      {completed(named("a"), runner::Passed{}), "<green>ok<reset>\n", "ok\n"},
-      {completed(named("a"), runner::Failed{}), "<red>FAILED<reset>\n", "FAILED\n"},
-      {completed(named("a"), runner::FailedWithMessage{"m"}), "<red>FAILED<reset>\n", "FAILED\n"},
-      {completed(named("a"), runner::TimedOut{}), "<red>FAILED (time limit exceeded)<reset>\n",
+      {completed(named("a"), testrun::model::Passed{}), "<green>ok<reset>\n", "ok\n"},
+      {completed(named("a"), testrun::model::Failed{}), "<red>FAILED<reset>\n", "FAILED\n"},
+      {completed(named("a"), testrun::model::FailedWithMessage{"m"}), "<red>FAILED<reset>\n", "FAILED\n"},
+      {completed(named("a"), testrun::model::TimedOut{}), "<red>FAILED (time limit exceeded)<reset>\n",
        "FAILED (time limit exceeded)\n"},
-      {completed(named("a"), runner::Ignored{}), "<yellow>ignored<reset>\n", "ignored\n"},
-      {completed(with_message, runner::Ignored{}), "<yellow>ignored, slow<reset>\n", "ignored, slow\n"},
-      {completed(named("a"), runner::Measured{half_nanosecond()}), "<cyan>bench<reset>: " + kHalfNs + "\n",
+      {completed(named("a"), testrun::model::Ignored{}), "<yellow>ignored<reset>\n", "ignored\n"},
+      {completed(with_message, testrun::model::Ignored{}), "<yellow>ignored, slow<reset>\n", "ignored, slow\n"},
+      {completed(named("a"), testrun::model::Measured{half_nanosecond()}), "<cyan>bench<reset>: " + kHalfNs + "\n",
        "bench: " + kHalfNs + "\n"},
   };
   for (const auto& c : cases) {
@@ -161,7 +161,7 @@ TEST(PrettySink, SingleThreadedLineIsSplitAndParallelLineIsWhole) {
   auto sink = make_sink(Kind::Pretty, single);
   EXPECT_FALSE(sink->report_start(named("a")));
   EXPECT_EQ(single.text, "test a ... ");
-  EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Passed{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   EXPECT_EQ(single.text, "test a ... ok\n");
 
   ConsoleOptions options;
@@ -171,19 +171,19 @@ TEST(PrettySink, SingleThreadedLineIsSplitAndParallelLineIsWhole) {
   EXPECT_FALSE(sink->report_start(named("a")));
   EXPECT_FALSE(sink->report_start(named("b")));
   EXPECT_EQ(parallel.text, "");
-  EXPECT_FALSE(sink->report_result(completed(named("b"), runner::Failed{}), {}));
-  EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Passed{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(named("b"), testrun::model::Failed{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   EXPECT_EQ(parallel.text, "test b ... FAILED\ntest a ... ok\n");
 }
 
 TEST(PrettySink, TimeSuffixColouredByThresholds) {
-  runner::TestCase unspecified = named("u");
-  unspecified.category = runner::TestCategory::Unspecified;
-  runner::TestCase unit = named("t");
-  unit.category = runner::TestCategory::Unit;
+  testrun::model::TestCase unspecified = named("u");
+  unspecified.category = testrun::model::TestCategory::Unspecified;
+  testrun::model::TestCase unit = named("t");
+  unit.category = testrun::model::TestCategory::Unit;
   struct Case {
-    runner::TestCase test;
-    runner::Duration time;
+    testrun::model::TestCase test;
+    testrun::model::Duration time;
     std::string suffix;  // as recorded after the verdict word
   };
   const Case cases[] = {
@@ -198,11 +198,11 @@ TEST(PrettySink, TimeSuffixColouredByThresholds) {
       {unspecified, seconds(120), "<red> <120.000s><reset>"},
   };
   ConsoleOptions options = coloured();
-  options.time_limits = runner::TimeLimits{};
+  options.time_limits = testrun::model::TimeLimits{};
   options.time_limits->unit = {milliseconds(50), milliseconds(100)};
   for (const auto& c : cases) {
     Recording r;
-    EXPECT_FALSE(make_sink(Kind::Pretty, r, options)->report_result(completed(c.test, runner::Passed{}, c.time), {}));
+    EXPECT_FALSE(make_sink(Kind::Pretty, r, options)->report_result(completed(c.test, testrun::model::Passed{}, c.time), {}));
     EXPECT_EQ(r.marked, "<green>ok<reset>" + c.suffix + "\n") << c.test.name << " " << c.time.count();
   }
 
@@ -210,28 +210,28 @@ TEST(PrettySink, TimeSuffixColouredByThresholds) {
   options.use_colour = false;
   Recording plain;
   EXPECT_FALSE(make_sink(Kind::Pretty, plain, options)
-                   ->report_result(completed(named("a"), runner::Passed{}, milliseconds(700)), {}));
+                   ->report_result(completed(named("a"), testrun::model::Passed{}, milliseconds(700)), {}));
   EXPECT_EQ(plain.marked, "ok <0.700s>\n");
 
   // No time settings, or no measured time: no suffix.
   Recording no_settings;
   EXPECT_FALSE(make_sink(Kind::Pretty, no_settings)
-                   ->report_result(completed(named("a"), runner::Passed{}, milliseconds(700)), {}));
+                   ->report_result(completed(named("a"), testrun::model::Passed{}, milliseconds(700)), {}));
   EXPECT_EQ(no_settings.marked, "ok\n");
   Recording no_time;
-  EXPECT_FALSE(make_sink(Kind::Pretty, no_time, options)->report_result(completed(named("a"), runner::Passed{}), {}));
+  EXPECT_FALSE(make_sink(Kind::Pretty, no_time, options)->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   EXPECT_EQ(no_time.marked, "ok\n");
 
   // The terse format never writes times.
   Recording terse;
   EXPECT_FALSE(make_sink(Kind::Terse, terse, options)
-                   ->report_result(completed(named("a"), runner::Passed{}, seconds(5)), {}));
+                   ->report_result(completed(named("a"), testrun::model::Passed{}, seconds(5)), {}));
   EXPECT_EQ(terse.marked, ".");
 }
 
 TEST(ConsoleSinks, TimeoutWarningUsesUnfilledNameAndKeepsTerseColumn) {
-  runner::TestCase filled = named("ab");
-  filled.name_fill = runner::NameFill::Right;
+  testrun::model::TestCase filled = named("ab");
+  filled.name_fill = testrun::model::NameFill::Right;
   ConsoleOptions options;
   options.name_width = 10;
   options.multithreaded = true;
@@ -245,9 +245,9 @@ TEST(ConsoleSinks, TimeoutWarningUsesUnfilledNameAndKeepsTerseColumn) {
   Recording r;
   auto sink = make_sink(Kind::Terse, r, options);
   EXPECT_FALSE(sink->begin_run(100, std::nullopt));
-  for (int i = 0; i < 2; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Passed{}), {}));
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   EXPECT_FALSE(sink->report_timeout(named("slow")));
-  for (int i = 0; i < 85; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Passed{}), {}));
+  for (int i = 0; i < 85; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   EXPECT_EQ(r.text, "\nrunning 100 tests\n..test slow has been running for over 60 seconds\n" + std::string(85, '.') +
                         " 87/100\n");
 }
@@ -256,13 +256,13 @@ TEST(TerseSink, ProgressAfterEvery87Results) {
   Recording r;
   auto sink = make_sink(Kind::Terse, r);
   EXPECT_FALSE(sink->begin_run(100, std::nullopt));
-  for (int i = 0; i < 100; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Passed{}), {}));
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   EXPECT_EQ(r.text, "\nrunning 100 tests\n" + std::string(87, '.') + " 87/100\n" + std::string(13, '.'));
 
   Recording twice;
   sink = make_sink(Kind::Terse, twice);
   EXPECT_FALSE(sink->begin_run(200, std::nullopt));
-  for (int i = 0; i < 174; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Ignored{}), {}));
+  for (int i = 0; i < 174; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Ignored{}), {}));
   EXPECT_EQ(twice.text,
             "\nrunning 200 tests\n" + std::string(87, 'i') + " 87/200\n" + std::string(87, 'i') + " 174/200\n");
 }
@@ -271,7 +271,7 @@ TEST(TerseSink, FailuresStandOnTheirOwnLine) {
   Recording first;
   auto sink = make_sink(Kind::Terse, first, coloured());
   EXPECT_FALSE(sink->begin_run(5, std::nullopt));
-  EXPECT_FALSE(sink->report_result(completed(named("bad"), runner::Failed{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(named("bad"), testrun::model::Failed{}), {}));
   EXPECT_EQ(first.marked, "\nrunning 5 tests\nbad --- <red>FAILED<reset>\n");
 
   // Three dots are closed by the progress text; the failure counts as a result, and the
@@ -279,10 +279,10 @@ TEST(TerseSink, FailuresStandOnTheirOwnLine) {
   Recording r;
   sink = make_sink(Kind::Terse, r);
   EXPECT_FALSE(sink->begin_run(200, std::nullopt));
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Passed{}), {}));
-  EXPECT_FALSE(sink->report_result(completed(named("x"), runner::TimedOut{}), {}));
-  EXPECT_FALSE(sink->report_result(completed(named("y"), runner::FailedWithMessage{"m"}), {}));
-  for (int i = 0; i < 87; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Passed{}), {}));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(named("x"), testrun::model::TimedOut{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(named("y"), testrun::model::FailedWithMessage{"m"}), {}));
+  for (int i = 0; i < 87; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   EXPECT_EQ(r.text, "\nrunning 200 tests\n... 3/200\nx --- FAILED\ny --- FAILED\n" + std::string(87, '.') +
                         " 92/200\n");
 }
@@ -290,15 +290,15 @@ TEST(TerseSink, FailuresStandOnTheirOwnLine) {
 TEST(TerseSink, ShortResultColours) {
   Recording r;
   auto sink = make_sink(Kind::Terse, r, coloured());
-  EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Passed{}), {}));
-  EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Ignored{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Ignored{}), {}));
   EXPECT_EQ(r.marked, "<green>.<reset><yellow>i<reset>");
   EXPECT_FALSE(r.unflushed);
 }
 
 TEST(TerseSink, BenchmarksGetALineOfTheirOwn) {
-  runner::TestCase bench = named("b");
-  bench.name_fill = runner::NameFill::Right;
+  testrun::model::TestCase bench = named("b");
+  bench.name_fill = testrun::model::NameFill::Right;
   ConsoleOptions options = coloured();
   options.name_width = 3;
 
@@ -306,23 +306,23 @@ TEST(TerseSink, BenchmarksGetALineOfTheirOwn) {
   auto sink = make_sink(Kind::Terse, single, options);
   EXPECT_FALSE(sink->report_start(named("plain")));  // nothing for a plain test
   EXPECT_FALSE(sink->report_start(bench));
-  EXPECT_FALSE(sink->report_result(completed(bench, runner::Measured{half_nanosecond()}), {}));
-  EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Passed{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(bench, testrun::model::Measured{half_nanosecond()}), {}));
+  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   EXPECT_EQ(single.marked, "test b   ... <cyan>bench<reset>: " + kHalfNs + "\n<green>.<reset>");
 
   options.multithreaded = true;
   Recording parallel;
   sink = make_sink(Kind::Terse, parallel, options);
   EXPECT_FALSE(sink->report_start(bench));
-  EXPECT_FALSE(sink->report_result(completed(bench, runner::Measured{half_nanosecond()}), {}));
+  EXPECT_FALSE(sink->report_result(completed(bench, testrun::model::Measured{half_nanosecond()}), {}));
   EXPECT_EQ(parallel.marked, "test b   ... <cyan>bench<reset>: " + kHalfNs + "\n");
 }
 
 // A tally whose counts agree with its lists.
-runner::RunTally tally_of(std::vector<runner::TestOutput> successes, std::vector<runner::TestOutput> failures,
-                          std::vector<runner::TestOutput> time_failures = {},
-                          std::vector<runner::TestOutput> ignores = {}) {
-  runner::RunTally tally;
+testrun::model::RunTally tally_of(std::vector<testrun::model::TestOutput> successes, std::vector<testrun::model::TestOutput> failures,
+                          std::vector<testrun::model::TestOutput> time_failures = {},
+                          std::vector<testrun::model::TestOutput> ignores = {}) {
+  testrun::model::RunTally tally;
   tally.passed = successes.size();
   tally.failed = failures.size() + time_failures.size();
   tally.ignored = ignores.size();
@@ -339,7 +339,7 @@ const std::string kOkSummary = "\ntest result: ok. 2 passed; 0 failed; 0 ignored
                                "finished in 0.31s\n\n";
 
 TEST(ConsoleSinks, SummaryLine) {
-  runner::RunTally tally = tally_of({{named("a"), ""}, {named("b"), "out"}}, {});
+  testrun::model::RunTally tally = tally_of({{named("a"), ""}, {named("b"), "out"}}, {});
   for (const Kind kind : {Kind::Pretty, Kind::Terse}) {
     Recording r;
     const auto ok = make_sink(kind, r, coloured())->end_run(tally);
@@ -350,7 +350,7 @@ TEST(ConsoleSinks, SummaryLine) {
     EXPECT_FALSE(r.unflushed);
   }
 
-  runner::RunTally counted;
+  testrun::model::RunTally counted;
   counted.passed = 4;
   counted.failed = 1;
   counted.ignored = 2;
@@ -369,7 +369,7 @@ TEST(ConsoleSinks, SummaryLine) {
 TEST(ConsoleSinks, FailureSectionWithOutputBlocksAndSortedNames) {
   // Completion order b, a, Z; only entries with output get a block; output is decoded
   // lossily and always followed by a line break; names are sorted byte-wise.
-  runner::RunTally tally = tally_of({}, {{named("b_test"), "hello\n"}, {named("a_test"), ""},
+  testrun::model::RunTally tally = tally_of({}, {{named("b_test"), "hello\n"}, {named("a_test"), ""},
                                          {named("Z_test"), "bad \xFF\nnote: boom"}});
   const std::string expected =
       "\nfailures:\n"
@@ -386,21 +386,21 @@ TEST(ConsoleSinks, FailureSectionWithOutputBlocksAndSortedNames) {
   }
 
   // No entry has output: just the two titles and the names.
-  runner::RunTally quiet = tally_of({}, {{named("q"), ""}});
+  testrun::model::RunTally quiet = tally_of({}, {{named("q"), ""}});
   Recording r;
   EXPECT_TRUE(make_sink(Kind::Pretty, r)->end_run(quiet).has_value());
   EXPECT_EQ(r.text.substr(0, 28), "\nfailures:\n\nfailures:\n    q\n");
 }
 
 TEST(ConsoleSinks, SuccessesSectionWithShowOutput) {
-  runner::RunTally none = tally_of({}, {});
+  testrun::model::RunTally none = tally_of({}, {});
   none.show_output = true;
   Recording empty;
   EXPECT_TRUE(make_sink(Kind::Terse, empty)->end_run(none).has_value());
   EXPECT_EQ(empty.text, "\nsuccesses:\n\nsuccesses:\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 0 "
                         "filtered out; finished in 0.31s\n\n");
 
-  runner::RunTally two = tally_of({{named("b"), "x"}, {named("a"), ""}}, {});
+  testrun::model::RunTally two = tally_of({{named("b"), "x"}, {named("a"), ""}}, {});
   two.show_output = true;
   Recording r;
   EXPECT_TRUE(make_sink(Kind::Pretty, r)->end_run(two).has_value());
@@ -413,7 +413,7 @@ TEST(ConsoleSinks, SuccessesSectionWithShowOutput) {
 }
 
 TEST(ConsoleSinks, TimedOutTestsGetTheirOwnPrettySectionAndNoTerseOne) {
-  runner::RunTally tally = tally_of({}, {}, {{named("slow"), "out"}});
+  testrun::model::RunTally tally = tally_of({}, {}, {{named("slow"), "out"}});
   const std::string summary =
       "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; finished in 0.31s\n\n";
 
@@ -429,7 +429,7 @@ TEST(ConsoleSinks, TimedOutTestsGetTheirOwnPrettySectionAndNoTerseOne) {
   EXPECT_EQ(terse.text, "\nfailures:\n\nfailures:\n" + summary);
 
   // Both lists: failures first.
-  runner::RunTally both = tally_of({}, {{named("f"), ""}}, {{named("t"), ""}});
+  testrun::model::RunTally both = tally_of({}, {{named("f"), ""}}, {{named("t"), ""}});
   Recording r;
   EXPECT_TRUE(make_sink(Kind::Pretty, r)->end_run(both).has_value());
   const std::string sections =
@@ -438,10 +438,10 @@ TEST(ConsoleSinks, TimedOutTestsGetTheirOwnPrettySectionAndNoTerseOne) {
 }
 
 TEST(TerseSink, IgnoreMessageLineForASingleIgnoredTest) {
-  runner::TestCase slow = named("lonely");
+  testrun::model::TestCase slow = named("lonely");
   slow.ignore = true;
   slow.ignore_message = "slow";
-  runner::RunTally tally = tally_of({}, {}, {}, {{slow, ""}});
+  testrun::model::RunTally tally = tally_of({}, {}, {}, {{slow, ""}});
   const std::string summary =
       "\ntest result: ok. 0 passed; 0 failed; 1 ignored; 0 measured; 0 filtered out; finished in 0.31s\n\n";
 
@@ -464,7 +464,7 @@ TEST(TerseSink, IgnoreMessageLineForASingleIgnoredTest) {
   EXPECT_TRUE(sink->end_run(tally).has_value());
   EXPECT_EQ(two.text, "\nrunning 2 tests\n" + summary);
 
-  runner::RunTally no_message = tally_of({}, {}, {}, {{named("lonely"), ""}});
+  testrun::model::RunTally no_message = tally_of({}, {}, {}, {{named("lonely"), ""}});
   Recording plain;
   sink = make_sink(Kind::Terse, plain);
   EXPECT_FALSE(sink->begin_run(1, std::nullopt));
@@ -473,8 +473,8 @@ TEST(TerseSink, IgnoreMessageLineForASingleIgnoredTest) {
 }
 
 TEST(ConsoleSinks, Listing) {
-  runner::TestCase filled = named("b");
-  filled.name_fill = runner::NameFill::Right;
+  testrun::model::TestCase filled = named("b");
+  filled.name_fill = testrun::model::NameFill::Right;
   struct Case {
     DiscoveryCounts counts;
     std::string pretty_end;
@@ -532,21 +532,21 @@ void expect_stops_at_each_failure(Kind kind, const ConsoleOptions& options,
 
 TEST(ConsoleSinks, WriteErrorsStopTheOperationAndAreReturned) {
   ConsoleOptions options = coloured();
-  options.time_limits = runner::TimeLimits{};
-  runner::RunTally tally = tally_of({{named("s"), "x"}}, {{named("f"), "y"}}, {{named("t"), "z"}});
+  options.time_limits = testrun::model::TimeLimits{};
+  testrun::model::RunTally tally = tally_of({{named("s"), "x"}}, {{named("f"), "y"}}, {{named("t"), "z"}});
   tally.show_output = true;
-  runner::TestCase bench = named("b");
-  bench.name_fill = runner::NameFill::Right;
+  testrun::model::TestCase bench = named("b");
+  bench.name_fill = testrun::model::NameFill::Right;
 
   const std::vector<std::pair<std::string, std::function<bool(ReportSink&)>>> operations = {
       {"begin_run", [](ReportSink& s) { return s.begin_run(3, 4).has_value(); }},
       {"report_start", [&](ReportSink& s) { return s.report_start(bench).has_value(); }},
       {"pass", [](ReportSink& s) {
-         return s.report_result(completed(named("a"), runner::Passed{}, milliseconds(700)), {}).has_value();
+         return s.report_result(completed(named("a"), testrun::model::Passed{}, milliseconds(700)), {}).has_value();
        }},
-      {"fail", [](ReportSink& s) { return s.report_result(completed(named("a"), runner::Failed{}), {}).has_value(); }},
+      {"fail", [](ReportSink& s) { return s.report_result(completed(named("a"), testrun::model::Failed{}), {}).has_value(); }},
       {"bench", [&](ReportSink& s) {
-         return s.report_result(completed(bench, runner::Measured{half_nanosecond()}), {}).has_value();
+         return s.report_result(completed(bench, testrun::model::Measured{half_nanosecond()}), {}).has_value();
        }},
       {"timeout", [](ReportSink& s) { return s.report_timeout(named("a")).has_value(); }},
       {"end_run", [&](ReportSink& s) { return !s.end_run(tally).has_value(); }},
@@ -563,37 +563,37 @@ TEST(ConsoleSinks, WriteErrorsStopTheOperationAndAreReturned) {
   // A terse failure after dots: the progress text fails first, and nothing else follows.
   Recording r;
   auto sink = make_sink(Kind::Terse, r);
-  EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Passed{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   r.fail_from = r.calls;
-  const auto error = sink->report_result(completed(named("f"), runner::Failed{}), {});
+  const auto error = sink->report_result(completed(named("f"), testrun::model::Failed{}), {});
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code.value(), EPIPE);
   EXPECT_EQ(r.text, ".");
 }
 
 TEST(SinkFactory, ChoosesConsoleSinksByFormat) {
-  runner::RunSettings settings;
+  testrun::model::RunSettings settings;
   RunSinkOptions options;
   options.use_colour = true;
   options.name_width = 4;
   Recording r;
   auto sink = make_run_sink(settings, recording_terminal(r), options);
   EXPECT_NE(dynamic_cast<PrettySink*>(sink.get()), nullptr);
-  runner::TestCase bench = named("b");
-  bench.name_fill = runner::NameFill::Right;
+  testrun::model::TestCase bench = named("b");
+  bench.name_fill = testrun::model::NameFill::Right;
   EXPECT_FALSE(sink->report_start(bench));
-  EXPECT_FALSE(sink->report_result(completed(bench, runner::Passed{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(bench, testrun::model::Passed{}), {}));
   EXPECT_EQ(r.marked, "test b    ... <green>ok<reset>\n");
 
-  settings.format = runner::ReportFormat::Terse;
+  settings.format = testrun::model::ReportFormat::Terse;
   sink = make_run_sink(settings, recording_terminal(r), options);
   EXPECT_NE(dynamic_cast<TerseSink*>(sink.get()), nullptr);
 
   // Listing: never coloured; junit lists like pretty.
-  settings.format = runner::ReportFormat::Junit;
+  settings.format = testrun::model::ReportFormat::Junit;
   sink = make_listing_sink(settings, recording_terminal(r));
   EXPECT_NE(dynamic_cast<PrettySink*>(sink.get()), nullptr);
-  settings.format = runner::ReportFormat::Terse;
+  settings.format = testrun::model::ReportFormat::Terse;
   sink = make_listing_sink(settings, recording_terminal(r));
   EXPECT_NE(dynamic_cast<TerseSink*>(sink.get()), nullptr);
 
@@ -602,24 +602,24 @@ TEST(SinkFactory, ChoosesConsoleSinksByFormat) {
 }
 
 TEST(SinkFactory, RunSinkReadsColourAndThreadsFromSettings) {
-  runner::RunSettings settings;
-  settings.color = runner::ColorChoice::Always;
+  testrun::model::RunSettings settings;
+  settings.color = testrun::model::ColorChoice::Always;
   settings.test_threads = 2;
   Recording r;
   auto sink = make_run_sink(settings, recording_terminal(r), std::uint64_t{0});
   EXPECT_FALSE(sink->report_start(named("a")));  // multithreaded: nothing at start
-  EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Passed{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   EXPECT_EQ(r.marked, "test a ... <green>ok<reset>\n");
 
-  settings.color = runner::ColorChoice::Never;
+  settings.color = testrun::model::ColorChoice::Never;
   settings.test_threads = 1;
   Recording plain;
   sink = make_run_sink(settings, recording_terminal(plain), std::uint64_t{0});
   EXPECT_FALSE(sink->report_start(named("a")));
   EXPECT_EQ(plain.marked, "test a ... ");
-  EXPECT_FALSE(sink->report_result(completed(named("a"), runner::Passed{}), {}));
+  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   EXPECT_EQ(plain.marked, "test a ... ok\n");
 }
 
 }  // namespace
-}  // namespace reports
+}  // namespace testrun::reports

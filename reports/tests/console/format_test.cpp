@@ -1,14 +1,14 @@
-#include "reports/internal/format.hpp"
+#include "testrun/reports/internal/format.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 
-#include "reports/run_log.hpp"
-#include "text/utf8.hpp"
+#include "testrun/reports/run_log.hpp"
+#include "testrun/text/utf8.hpp"
 
-namespace reports {
+namespace testrun::reports {
 namespace {
 
 using std::chrono::milliseconds;
@@ -17,7 +17,7 @@ using std::chrono::seconds;
 
 TEST(Format, TestAndRunTimesRoundToNearest) {
   struct Case {
-    runner::Duration duration;
+    testrun::model::Duration duration;
     std::string test_time;
     std::string run_time;
   };
@@ -49,11 +49,11 @@ TEST(Format, ThousandsSeparators) {
 }
 
 TEST(Format, BenchmarkText) {
-  runner::BenchSummary half;
+  testrun::model::BenchSummary half;
   half.median = 0.5;
   EXPECT_EQ(bench_text(half), "          0.50 ns/iter (+/- 0.00)");
 
-  runner::BenchSummary big;
+  testrun::model::BenchSummary big;
   big.median = 1234567.891;
   big.min = 1000;
   big.max = 3500;
@@ -61,7 +61,7 @@ TEST(Format, BenchmarkText) {
   big.mb_s = 100;
   EXPECT_EQ(bench_text(big), "  1,234,567.89 ns/iter (+/- 2,500.00) = 100 MB/s");
 
-  runner::BenchSummary wide;  // wider than the field: never cut
+  testrun::model::BenchSummary wide;  // wider than the field: never cut
   wide.median = 123456789012.5;
   EXPECT_EQ(bench_text(wide), "123,456,789,012.50 ns/iter (+/- 0.00)");
 }
@@ -74,44 +74,44 @@ TEST(Format, ShortestDecimalHasNoExponent) {
 }
 
 TEST(Format, FilledNameCountsCharactersAndNeverCuts) {
-  runner::TestCase test;
+  testrun::model::TestCase test;
   test.name = "ab";
   EXPECT_EQ(filled_name(test, 5), "ab");  // fill None
-  test.name_fill = runner::NameFill::Right;
+  test.name_fill = testrun::model::NameFill::Right;
   EXPECT_EQ(filled_name(test, 5), "ab   ");
   EXPECT_EQ(filled_name(test, 1), "ab");
   test.name = "\xC3\xA9t\xC3\xA9";  // "été": three characters, five bytes
   EXPECT_EQ(filled_name(test, 4), "\xC3\xA9t\xC3\xA9 ");
-  EXPECT_EQ(text::scalar_count("\xC3\xA9t\xC3\xA9"), 3U);
+  EXPECT_EQ(testrun::text::scalar_count("\xC3\xA9t\xC3\xA9"), 3U);
 }
 
 TEST(RunLog, LinePerVerdict) {
-  runner::TestCase test;
+  testrun::model::TestCase test;
   test.name = "a";
-  test.name_fill = runner::NameFill::Right;  // the log never fills
-  runner::TestCase with_message = test;
+  test.name_fill = testrun::model::NameFill::Right;  // the log never fills
+  testrun::model::TestCase with_message = test;
   with_message.ignore_message = "slow";
-  runner::BenchSummary summary;
+  testrun::model::BenchSummary summary;
   summary.median = 0.5;
 
   struct Case {
-    runner::TestCase test;
-    runner::TestVerdict verdict;
-    std::optional<runner::Duration> time;
+    testrun::model::TestCase test;
+    testrun::model::TestVerdict verdict;
+    std::optional<testrun::model::Duration> time;
     std::string expected;
   };
   const Case cases[] = {
-      {test, runner::Passed{}, std::nullopt, "ok a\n"},
-      {test, runner::Passed{}, milliseconds(4), "ok a <0.004s>\n"},
-      {test, runner::Failed{}, std::nullopt, "failed a\n"},
-      {test, runner::FailedWithMessage{"boom"}, milliseconds(12), "failed: boom a <0.012s>\n"},
-      {test, runner::Ignored{}, std::nullopt, "ignored a\n"},
-      {with_message, runner::Ignored{}, std::nullopt, "ignored: slow a\n"},
-      {test, runner::Measured{summary}, std::nullopt, "          0.50 ns/iter (+/- 0.00) a\n"},
-      {test, runner::TimedOut{}, seconds(2), "failed (time limit exceeded) a <2.000s>\n"},
+      {test, testrun::model::Passed{}, std::nullopt, "ok a\n"},
+      {test, testrun::model::Passed{}, milliseconds(4), "ok a <0.004s>\n"},
+      {test, testrun::model::Failed{}, std::nullopt, "failed a\n"},
+      {test, testrun::model::FailedWithMessage{"boom"}, milliseconds(12), "failed: boom a <0.012s>\n"},
+      {test, testrun::model::Ignored{}, std::nullopt, "ignored a\n"},
+      {with_message, testrun::model::Ignored{}, std::nullopt, "ignored: slow a\n"},
+      {test, testrun::model::Measured{summary}, std::nullopt, "          0.50 ns/iter (+/- 0.00) a\n"},
+      {test, testrun::model::TimedOut{}, seconds(2), "failed (time limit exceeded) a <2.000s>\n"},
   };
   for (const auto& c : cases) {
-    runner::CompletedTest completed;
+    testrun::model::CompletedTest completed;
     completed.test = c.test;
     completed.verdict = c.verdict;
     completed.exec_time = c.time;
@@ -122,4 +122,4 @@ TEST(RunLog, LinePerVerdict) {
 }
 
 }  // namespace
-}  // namespace reports
+}  // namespace testrun::reports

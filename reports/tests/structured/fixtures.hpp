@@ -5,20 +5,20 @@
 #include <string>
 #include <utility>
 
-#include "model/test_case.hpp"
+#include "testrun/model/test_case.hpp"
 
-namespace reports::testing {
+namespace testrun::reports::testing {
 
-inline runner::TestCase make_test(std::string name, runner::TestCategory category = runner::TestCategory::Integration) {
-  runner::TestCase test;
+inline testrun::model::TestCase make_test(std::string name, testrun::model::TestCategory category = testrun::model::TestCategory::Integration) {
+  testrun::model::TestCase test;
   test.name = std::move(name);
   test.category = category;
   return test;
 }
 
-inline runner::CompletedTest completed(runner::TestCase test, runner::TestVerdict verdict, std::string output = {},
-                                       std::optional<runner::Duration> exec_time = std::nullopt) {
-  runner::CompletedTest done;
+inline testrun::model::CompletedTest completed(testrun::model::TestCase test, testrun::model::TestVerdict verdict, std::string output = {},
+                                       std::optional<testrun::model::Duration> exec_time = std::nullopt) {
+  testrun::model::CompletedTest done;
   done.test = std::move(test);
   done.verdict = std::move(verdict);
   done.captured_output = std::move(output);
@@ -26,8 +26,8 @@ inline runner::CompletedTest completed(runner::TestCase test, runner::TestVerdic
   return done;
 }
 
-inline runner::BenchSummary bench(double median, double min, double max, double sum, std::uint64_t mb_s) {
-  runner::BenchSummary summary;
+inline testrun::model::BenchSummary bench(double median, double min, double max, double sum, std::uint64_t mb_s) {
+  testrun::model::BenchSummary summary;
   summary.median = median;
   summary.min = min;
   summary.max = max;
@@ -36,4 +36,4 @@ inline runner::BenchSummary bench(double median, double min, double max, double 
   return summary;
 }
 
-}  // namespace reports::testing
+}  // namespace testrun::reports::testing

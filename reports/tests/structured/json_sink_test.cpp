@@ -1,4 +1,4 @@
-#include "reports/internal/json_sink.hpp"
+#include "testrun/reports/internal/json_sink.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@
 #include "test_support/consumer.hpp"
 #include "test_support/windows_skip.hpp"
 #include "fixtures.hpp"
-#include "text/utf8.hpp"
-#include "reports/internal/json_writer.hpp"
+#include "testrun/text/utf8.hpp"
+#include "testrun/reports/internal/json_writer.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using reports::JsonSink;
-using reports::testing::bench;
-using reports::testing::completed;
-using reports::testing::make_test;
+using testrun::reports::JsonSink;
+using testrun::reports::testing::bench;
+using testrun::reports::testing::completed;
+using testrun::reports::testing::make_test;
 using test_support::Recording;
 using test_support::recording_terminal;
 
@@ -31,22 +31,22 @@ constexpr const char* kLongName = "project_snapshot_returns_none_urls_when_ids_a
 
 struct EventCase {
   const char* what;
-  std::function<platform::IoStatus(JsonSink&)> call;
+  std::function<testrun::platform::IoStatus(JsonSink&)> call;
   std::string line;
 };
 
-runner::RunTally tally_with(bool show_output) {
-  runner::RunTally tally;
+testrun::model::RunTally tally_with(bool show_output) {
+  testrun::model::RunTally tally;
   tally.show_output = show_output;
   return tally;
 }
 
-platform::IoStatus result(JsonSink& sink, const runner::CompletedTest& done, bool show_output = false) {
+testrun::platform::IoStatus result(JsonSink& sink, const testrun::model::CompletedTest& done, bool show_output = false) {
   return sink.report_result(done, tally_with(show_output));
 }
 
-runner::TestCase listed_test() {
-  runner::TestCase test = make_test("cards::\"quoted\"");
+testrun::model::TestCase listed_test() {
+  testrun::model::TestCase test = make_test("cards::\"quoted\"");
   test.source_path = "crates\\app\\tests\\dashboard_projection_tests";
   test.start_line = 12;
   test.start_col = 4;
@@ -55,22 +55,22 @@ runner::TestCase listed_test() {
   return test;
 }
 
-runner::TestCase ignored_bench() {
-  runner::TestCase test = make_test("bench_slow");
+testrun::model::TestCase ignored_bench() {
+  testrun::model::TestCase test = make_test("bench_slow");
   test.ignore = true;
   test.ignore_message = "slow";
   return test;
 }
 
-runner::TestCase ignored_with_message() {
-  runner::TestCase test = make_test("t");
+testrun::model::TestCase ignored_with_message() {
+  testrun::model::TestCase test = make_test("t");
   test.ignore = true;
   test.ignore_message = "slow";
   return test;
 }
 
 TEST(JsonSink, EveryEventHasItsExactLine) {
-  const runner::TestCase t = make_test("t");
+  const testrun::model::TestCase t = make_test("t");
   const std::vector<EventCase> cases = {
       {"discovery start", [](JsonSink& s) { return s.begin_discovery(); },
        R"({ "type": "suite", "event": "discovery" })"},
@@ -93,45 +93,45 @@ TEST(JsonSink, EveryEventHasItsExactLine) {
        R"({ "type": "test", "event": "started", "name": "t" })"},
       {"timeout warning: event before name", [&](JsonSink& s) { return s.report_timeout(t); },
        R"({ "type": "test", "event": "timeout", "name": "t" })"},
-      {"passed: name before event", [&](JsonSink& s) { return result(s, completed(t, runner::Passed{})); },
+      {"passed: name before event", [&](JsonSink& s) { return result(s, completed(t, testrun::model::Passed{})); },
        R"({ "type": "test", "name": "t", "event": "ok" })"},
       {"passed with output, show-output off: no stdout",
-       [&](JsonSink& s) { return result(s, completed(t, runner::Passed{}, "hi\n", 2s)); },
+       [&](JsonSink& s) { return result(s, completed(t, testrun::model::Passed{}, "hi\n", 2s)); },
        R"({ "type": "test", "name": "t", "event": "ok", "exec_time": 2 })"},
       {"passed with output, show-output on",
-       [&](JsonSink& s) { return result(s, completed(t, runner::Passed{}, "hi\n"), true); },
+       [&](JsonSink& s) { return result(s, completed(t, testrun::model::Passed{}, "hi\n"), true); },
        R"({ "type": "test", "name": "t", "event": "ok", "stdout": "hi\n" })"},
       {"passed with empty output, show-output on",
-       [&](JsonSink& s) { return result(s, completed(t, runner::Passed{}), true); },
+       [&](JsonSink& s) { return result(s, completed(t, testrun::model::Passed{}), true); },
        R"({ "type": "test", "name": "t", "event": "ok" })"},
-      {"failed with empty output: no stdout", [&](JsonSink& s) { return result(s, completed(t, runner::Failed{})); },
+      {"failed with empty output: no stdout", [&](JsonSink& s) { return result(s, completed(t, testrun::model::Failed{})); },
        R"({ "type": "test", "name": "t", "event": "failed" })"},
       {"failed with tab, x, line feed",
-       [&](JsonSink& s) { return result(s, completed(t, runner::Failed{}, "\tx\n", 100ms)); },
+       [&](JsonSink& s) { return result(s, completed(t, testrun::model::Failed{}, "\tx\n", 100ms)); },
        R"({ "type": "test", "name": "t", "event": "failed", "exec_time": 0.1, "stdout": "\tx\n" })"},
       {"failed with message",
-       [&](JsonSink& s) { return result(s, completed(t, runner::FailedWithMessage{"boom \"x\""}, "out")); },
+       [&](JsonSink& s) { return result(s, completed(t, testrun::model::FailedWithMessage{"boom \"x\""}, "out")); },
        R"({ "type": "test", "name": "t", "event": "failed", "stdout": "out", "message": "boom \"x\"" })"},
       {"timed out: reason after stdout",
-       [&](JsonSink& s) { return result(s, completed(t, runner::TimedOut{}, "late", 1500ms)); },
+       [&](JsonSink& s) { return result(s, completed(t, testrun::model::TimedOut{}, "late", 1500ms)); },
        R"({ "type": "test", "name": "t", "event": "failed", "exec_time": 1.5, "stdout": "late", )"
        R"("reason": "time limit exceeded" })"},
       {"timed out without output",
-       [&](JsonSink& s) { return result(s, completed(t, runner::TimedOut{})); },
+       [&](JsonSink& s) { return result(s, completed(t, testrun::model::TimedOut{})); },
        R"({ "type": "test", "name": "t", "event": "failed", "reason": "time limit exceeded" })"},
-      {"ignored without message", [&](JsonSink& s) { return result(s, completed(t, runner::Ignored{})); },
+      {"ignored without message", [&](JsonSink& s) { return result(s, completed(t, testrun::model::Ignored{})); },
        R"({ "type": "test", "name": "t", "event": "ignored" })"},
       {"ignored with message: message last",
-       [](JsonSink& s) { return result(s, completed(ignored_with_message(), runner::Ignored{})); },
+       [](JsonSink& s) { return result(s, completed(ignored_with_message(), testrun::model::Ignored{})); },
        R"({ "type": "test", "name": "t", "event": "ignored", "message": "slow" })"},
       {"benchmark without throughput",
        [](JsonSink& s) {
-         return result(s, completed(make_test("b"), runner::Measured{bench(1234.5, 1000, 1250.25, 9e6, 0)}));
+         return result(s, completed(make_test("b"), testrun::model::Measured{bench(1234.5, 1000, 1250.25, 9e6, 0)}));
        },
        R"({ "type": "bench", "name": "b", "median": 1234.5, "deviation": 250.25 })"},
       {"benchmark with throughput",
        [](JsonSink& s) {
-         return result(s, completed(make_test("b"), runner::Measured{bench(0.5, 0.25, 1, 10, 42)}));
+         return result(s, completed(make_test("b"), testrun::model::Measured{bench(0.5, 0.25, 1, 10, 42)}));
        },
        R"({ "type": "bench", "name": "b", "median": 0.5, "deviation": 0.75, "mib_per_second": 42 })"},
       {"merged times", [](JsonSink& s) { return s.report_merged_times(2.5, 0.0015); },
@@ -151,7 +151,7 @@ TEST(JsonSink, EveryEventHasItsExactLine) {
 TEST(JsonSink, RunEndCarriesCountersAndTellsWhetherNothingFailed) {
   struct EndCase {
     std::uint64_t failed;
-    std::optional<runner::Duration> elapsed;
+    std::optional<testrun::model::Duration> elapsed;
     std::string line;
     bool ok;
   };
@@ -166,7 +166,7 @@ TEST(JsonSink, RunEndCarriesCountersAndTellsWhetherNothingFailed) {
        false},
   };
   for (const auto& c : cases) {
-    runner::RunTally tally;
+    testrun::model::RunTally tally;
     tally.passed = 3;
     tally.failed = c.failed;
     tally.ignored = 1;
@@ -185,13 +185,13 @@ TEST(JsonSink, RunEndCarriesCountersAndTellsWhetherNothingFailed) {
 TEST(JsonSink, OneFilteredPassingRunReadsExactlyAsFourLines) {
   Recording rec;
   JsonSink sink(recording_terminal(rec));
-  const runner::TestCase test = make_test(kLongName);
-  runner::RunTally tally;
+  const testrun::model::TestCase test = make_test(kLongName);
+  testrun::model::RunTally tally;
   tally.total = 1;
   tally.filtered_out = 4;
   ASSERT_FALSE(sink.begin_run(1, std::nullopt));
   ASSERT_FALSE(sink.report_start(test));
-  ASSERT_FALSE(sink.report_result(completed(test, runner::Passed{}), tally));
+  ASSERT_FALSE(sink.report_result(completed(test, testrun::model::Passed{}), tally));
   tally.passed = 1;
   tally.elapsed = 1200us;
   ASSERT_TRUE(sink.end_run(tally).has_value());
@@ -205,7 +205,7 @@ TEST(JsonSink, OneFilteredPassingRunReadsExactlyAsFourLines) {
 
 TEST(JsonSink, TimesAreTheShortestPlainDecimal) {
   struct TimeCase {
-    runner::Duration time;
+    testrun::model::Duration time;
     const char* text;
   };
   const TimeCase cases[] = {
@@ -216,7 +216,7 @@ TEST(JsonSink, TimesAreTheShortestPlainDecimal) {
   for (const auto& c : cases) {
     Recording rec;
     JsonSink sink(recording_terminal(rec));
-    ASSERT_FALSE(sink.report_result(completed(make_test("t"), runner::Passed{}, {}, c.time), {}));
+    ASSERT_FALSE(sink.report_result(completed(make_test("t"), testrun::model::Passed{}, {}, c.time), {}));
     EXPECT_EQ(rec.text, std::string(R"({ "type": "test", "name": "t", "event": "ok", "exec_time": )") + c.text + " }\n")
         << c.text;
   }
@@ -242,13 +242,13 @@ TEST(JsonWriter, EscapesEachByteByTheTable) {
   };
   for (const auto& c : cases) {
     std::string out;
-    reports::append_json_escaped(out, c.in);
+    testrun::reports::append_json_escaped(out, c.in);
     EXPECT_EQ(out, c.out) << c.in;
   }
 }
 
 TEST(JsonWriter, NonFiniteNumbersBecomeNullSoTheLineStaysJson) {
-  reports::JsonLine line;
+  testrun::reports::JsonLine line;
   line.decimal("median", std::numeric_limits<double>::infinity()).decimal("deviation", std::nan(""));
   EXPECT_EQ(line.finish(), "{ \"median\": null, \"deviation\": null }\n");
 }
@@ -279,10 +279,10 @@ TEST(JsonSink, JqReadsEveryLineAndGetsTheCapturedOutputBack) {
   ASSERT_TRUE(test_support::program_path("jq")) << "jq is not installed (scripts/install-deps.sh installs it)";
   Recording rec;
   JsonSink sink(recording_terminal(rec));
-  runner::TestCase odd = listed_test();
+  testrun::model::TestCase odd = listed_test();
   odd.name = "odd \"name\" \\ \x01 \x7f \xFF";
   odd.ignore_message = "why\nnot";
-  runner::RunTally tally;
+  testrun::model::RunTally tally;
   tally.show_output = true;
   ASSERT_FALSE(sink.begin_discovery());
   ASSERT_FALSE(sink.report_discovered(odd, "test"));
@@ -290,12 +290,12 @@ TEST(JsonSink, JqReadsEveryLineAndGetsTheCapturedOutputBack) {
   ASSERT_FALSE(sink.begin_run(6, 99));
   ASSERT_FALSE(sink.report_start(odd));
   ASSERT_FALSE(sink.report_timeout(odd));
-  ASSERT_FALSE(sink.report_result(completed(odd, runner::Passed{}, nasty_output(), 1ns), tally));
-  ASSERT_FALSE(sink.report_result(completed(odd, runner::Failed{}, nasty_output()), tally));
-  ASSERT_FALSE(sink.report_result(completed(odd, runner::FailedWithMessage{nasty_output()}, "x"), tally));
-  ASSERT_FALSE(sink.report_result(completed(odd, runner::TimedOut{}, nasty_output(), 5s), tally));
-  ASSERT_FALSE(sink.report_result(completed(odd, runner::Ignored{}), tally));
-  ASSERT_FALSE(sink.report_result(completed(odd, runner::Measured{bench(3, 1, 2, 3, 7)}), tally));
+  ASSERT_FALSE(sink.report_result(completed(odd, testrun::model::Passed{}, nasty_output(), 1ns), tally));
+  ASSERT_FALSE(sink.report_result(completed(odd, testrun::model::Failed{}, nasty_output()), tally));
+  ASSERT_FALSE(sink.report_result(completed(odd, testrun::model::FailedWithMessage{nasty_output()}, "x"), tally));
+  ASSERT_FALSE(sink.report_result(completed(odd, testrun::model::TimedOut{}, nasty_output(), 5s), tally));
+  ASSERT_FALSE(sink.report_result(completed(odd, testrun::model::Ignored{}), tally));
+  ASSERT_FALSE(sink.report_result(completed(odd, testrun::model::Measured{bench(3, 1, 2, 3, 7)}), tally));
   tally.failed = 3;
   tally.elapsed = 3s;
   ASSERT_TRUE(sink.end_run(tally).has_value());
@@ -313,7 +313,7 @@ TEST(JsonSink, JqReadsEveryLineAndGetsTheCapturedOutputBack) {
   EXPECT_EQ(count, 14);
 
   // The decoded values are the texts we meant, repaired where they were not UTF-8.
-  const std::string expected_output = text::lossy_utf8(nasty_output());
+  const std::string expected_output = testrun::text::lossy_utf8(nasty_output());
   const auto outputs = test_support::run_consumer("jq", {"-j", "select(.stdout) | .stdout + \"\\u0001END\\u0001\""}, rec.text);
   ASSERT_EQ(outputs.status, 0) << outputs.err;
   const std::string sep = "\x01" "END\x01";
@@ -321,7 +321,7 @@ TEST(JsonSink, JqReadsEveryLineAndGetsTheCapturedOutputBack) {
   const auto message = test_support::run_consumer("jq", {"-j", "select(.message) | .message"}, rec.text);
   EXPECT_EQ(message.out, expected_output + "why\nnot");  // the failure's message, then the ignore message
   const auto names = test_support::run_consumer("jq", {"-j", "select(.name) | .name + \"|\""}, rec.text);
-  const std::string name = text::lossy_utf8(odd.name) + "|";
+  const std::string name = testrun::text::lossy_utf8(odd.name) + "|";
   EXPECT_EQ(names.out, name + name + name + name + name + name + name + name + name);
   const auto ignore_message = test_support::run_consumer("jq", {"-j", "select(.ignore_message) | .ignore_message"}, rec.text);
   EXPECT_EQ(ignore_message.out, "why\nnot");

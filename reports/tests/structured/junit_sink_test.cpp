@@ -1,4 +1,4 @@
-#include "reports/internal/junit_sink.hpp"
+#include "testrun/reports/internal/junit_sink.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,18 @@
 #include "test_support/consumer.hpp"
 #include "test_support/windows_skip.hpp"
 #include "fixtures.hpp"
-#include "reports/internal/xml_writer.hpp"
+#include "testrun/reports/internal/xml_writer.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using reports::JunitSink;
-using reports::testing::bench;
-using reports::testing::completed;
-using reports::testing::make_test;
+using testrun::reports::JunitSink;
+using testrun::reports::testing::bench;
+using testrun::reports::testing::completed;
+using testrun::reports::testing::make_test;
 using test_support::Recording;
 using test_support::recording_terminal;
-using runner::TestCategory;
+using testrun::model::TestCategory;
 
 constexpr const char* kDeclaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
 constexpr const char* kTail = "<system-out/><system-err/></testsuite></testsuites>\n";
@@ -34,10 +34,10 @@ std::string suite_open(std::uint64_t failed, std::uint64_t total, std::uint64_t 
 }
 
 // Runs the sink over the results with a tally that counts them, and returns the document.
-std::string document(const std::vector<runner::CompletedTest>& results, bool show_output = false) {
+std::string document(const std::vector<testrun::model::CompletedTest>& results, bool show_output = false) {
   Recording rec;
   JunitSink sink(recording_terminal(rec));
-  runner::RunTally tally;
+  testrun::model::RunTally tally;
   tally.show_output = show_output;
   tally.total = results.size();
   EXPECT_FALSE(sink.begin_run(results.size(), std::nullopt));
@@ -47,11 +47,11 @@ std::string document(const std::vector<runner::CompletedTest>& results, bool sho
     std::visit(
         [&](const auto& v) {
           using V = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<V, runner::Passed>) ++tally.passed;
-          if constexpr (std::is_same_v<V, runner::Ignored>) ++tally.ignored;
-          if constexpr (std::is_same_v<V, runner::Measured>) ++tally.measured;
-          if constexpr (std::is_same_v<V, runner::Failed> || std::is_same_v<V, runner::FailedWithMessage> ||
-                        std::is_same_v<V, runner::TimedOut>) {
+          if constexpr (std::is_same_v<V, testrun::model::Passed>) ++tally.passed;
+          if constexpr (std::is_same_v<V, testrun::model::Ignored>) ++tally.ignored;
+          if constexpr (std::is_same_v<V, testrun::model::Measured>) ++tally.measured;
+          if constexpr (std::is_same_v<V, testrun::model::Failed> || std::is_same_v<V, testrun::model::FailedWithMessage> ||
+                        std::is_same_v<V, testrun::model::TimedOut>) {
             ++tally.failed;
           }
         },
@@ -66,7 +66,7 @@ std::string document(const std::vector<runner::CompletedTest>& results, bool sho
 }
 
 // The test elements of a one-result document, without declaration, suite and tail.
-std::string element_of(const runner::CompletedTest& result, bool show_output = false) {
+std::string element_of(const testrun::model::CompletedTest& result, bool show_output = false) {
   const std::string doc = document({result}, show_output);
   const std::size_t start = doc.find("\" >") + 3;
   const std::size_t end = doc.rfind(kTail);
@@ -82,35 +82,35 @@ TEST(JunitSink, ARunWithNoTestsIsOneLine) {
 }
 
 TEST(JunitSink, EachVerdictHasItsElement) {
-  const runner::TestCase t = make_test("projection_works");
+  const testrun::model::TestCase t = make_test("projection_works");
   struct ElementCase {
     const char* what;
-    runner::CompletedTest result;
+    testrun::model::CompletedTest result;
     bool show_output;
     std::string element;
   };
   const std::string open = R"(<testcase classname="integration" name="projection_works" )";
   const std::vector<ElementCase> cases = {
-      {"passed, no time", completed(t, runner::Passed{}), false, open + R"(time="0"/>)"},
-      {"passed with output, show-output off", completed(t, runner::Passed{}, "hi", 250ms), false,
+      {"passed, no time", completed(t, testrun::model::Passed{}), false, open + R"(time="0"/>)"},
+      {"passed with output, show-output off", completed(t, testrun::model::Passed{}, "hi", 250ms), false,
        open + R"(time="0.25"/>)"},
-      {"passed with output, show-output on", completed(t, runner::Passed{}, "hi\n", 2s), true,
+      {"passed with output, show-output on", completed(t, testrun::model::Passed{}, "hi\n", 2s), true,
        open + R"(time="2"><system-out><![CDATA[hi]]>&#xA;<![CDATA[]]></system-out></testcase>)"},
-      {"passed with empty output, show-output on", completed(t, runner::Passed{}), true, open + R"(time="0"/>)"},
-      {"failed without output", completed(t, runner::Failed{}), false,
+      {"passed with empty output, show-output on", completed(t, testrun::model::Passed{}), true, open + R"(time="0"/>)"},
+      {"failed without output", completed(t, testrun::model::Failed{}), false,
        open + R"(time="0"><failure type="assert"/></testcase>)"},
-      {"failed with output", completed(t, runner::Failed{}, "boom", 1500us), false,
+      {"failed with output", completed(t, testrun::model::Failed{}, "boom", 1500us), false,
        open + R"(time="0.0015"><failure type="assert"/><system-out><![CDATA[boom]]></system-out></testcase>)"},
-      {"failed with message and output", completed(t, runner::FailedWithMessage{"did not panic"}, "x\nnote: y"), false,
+      {"failed with message and output", completed(t, testrun::model::FailedWithMessage{"did not panic"}, "x\nnote: y"), false,
        open + R"(time="0"><failure message="did not panic" type="assert"/>)"
               R"(<system-out><![CDATA[x]]>&#xA;<![CDATA[note: y]]></system-out></testcase>)"},
-      {"failed with message, no output", completed(t, runner::FailedWithMessage{"m"}), false,
+      {"failed with message, no output", completed(t, testrun::model::FailedWithMessage{"m"}), false,
        open + R"(time="0"><failure message="m" type="assert"/></testcase>)"},
-      {"timed out: output never written", completed(t, runner::TimedOut{}, "printed", 100ms), true,
+      {"timed out: output never written", completed(t, testrun::model::TimedOut{}, "printed", 100ms), true,
        open + R"(time="0.1"><failure type="timeout"/></testcase>)"},
-      {"ignored: no element", completed(t, runner::Ignored{}), false, ""},
+      {"ignored: no element", completed(t, testrun::model::Ignored{}), false, ""},
       {"benchmark: sum as time", completed(make_test("b::fast", TestCategory::Unit),
-                                           runner::Measured{bench(1, 0, 2, 1234.5, 0)}),
+                                           testrun::model::Measured{bench(1, 0, 2, 1234.5, 0)}),
        false, R"(<testcase classname="benchmark::b" name="fast" time="1234.5" />)"},
   };
   for (const auto& c : cases) {
@@ -120,10 +120,10 @@ TEST(JunitSink, EachVerdictHasItsElement) {
 
 TEST(JunitSink, SuiteCountsFailuresTotalAndSkippedAndKeepsCompletionOrder) {
   const std::string doc = document({
-      completed(make_test("b"), runner::Passed{}),
-      completed(make_test("a"), runner::Ignored{}),
-      completed(make_test("c"), runner::TimedOut{}),
-      completed(make_test("d"), runner::Failed{}),
+      completed(make_test("b"), testrun::model::Passed{}),
+      completed(make_test("a"), testrun::model::Ignored{}),
+      completed(make_test("c"), testrun::model::TimedOut{}),
+      completed(make_test("d"), testrun::model::Failed{}),
   });
   EXPECT_EQ(doc, std::string(kDeclaration) + suite_open(2, 4, 1) +
                      R"(<testcase classname="integration" name="b" time="0"/>)"
@@ -154,7 +154,7 @@ TEST(JunitSink, ClassNameAndNameFollowTheCategory) {
       {"x::y", TestCategory::Unspecified, "unknown", "x::y"},
   };
   for (const auto& c : cases) {
-    const auto names = reports::junit_names(make_test(c.test_name, c.category));
+    const auto names = testrun::reports::junit_names(make_test(c.test_name, c.category));
     EXPECT_EQ(names.class_name, c.class_name) << c.test_name;
     EXPECT_EQ(names.name, c.name) << c.test_name;
   }
@@ -162,12 +162,12 @@ TEST(JunitSink, ClassNameAndNameFollowTheCategory) {
 
 TEST(JunitSink, TimesAreTheShortestPlainDecimal) {
   struct TimeCase {
-    runner::Duration time;
+    testrun::model::Duration time;
     const char* text;
   };
   const TimeCase cases[] = {{1s, "1"}, {250ms, "0.25"}, {1500us, "0.0015"}, {2s, "2"}, {100ms, "0.1"}, {0ns, "0"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(element_of(completed(make_test("t"), runner::Passed{}, {}, c.time)),
+    EXPECT_EQ(element_of(completed(make_test("t"), testrun::model::Passed{}, {}, c.time)),
               std::string(R"(<testcase classname="integration" name="t" time=")") + c.text + "\"/>")
         << c.text;
   }
@@ -188,14 +188,14 @@ TEST(XmlWriter, AttributeValuesEscapeWhatADoubleQuotedValueCannotHold) {
   };
   for (const auto& c : cases) {
     std::string out;
-    reports::append_xml_attribute(out, c.in);
+    testrun::reports::append_xml_attribute(out, c.in);
     EXPECT_EQ(out, c.out) << c.in;
   }
 }
 
 TEST(JunitSink, AFailureMessageWithLineBreakAndQuoteStaysOnOneLine) {
   const std::string element =
-      element_of(completed(make_test("t"), runner::FailedWithMessage{"expected \"a\"\ngot <b> & c"}));
+      element_of(completed(make_test("t"), testrun::model::FailedWithMessage{"expected \"a\"\ngot <b> & c"}));
   EXPECT_EQ(element, R"(<testcase classname="integration" name="t" time="0">)"
                      R"(<failure message="expected &quot;a&quot;&#xA;got &lt;b> &amp; c" type="assert"/></testcase>)");
 }
@@ -219,7 +219,7 @@ TEST(XmlWriter, CapturedOutputBecomesCdataInTheStatedOrder) {
   };
   for (const auto& c : cases) {
     std::string out;
-    reports::append_cdata(out, c.in);
+    testrun::reports::append_cdata(out, c.in);
     EXPECT_EQ(out, c.out) << c.in;
   }
 }
@@ -227,8 +227,8 @@ TEST(XmlWriter, CapturedOutputBecomesCdataInTheStatedOrder) {
 TEST(JunitSink, DiscoveryIsNotSupported) {
   Recording rec;
   JunitSink sink(recording_terminal(rec));
-  const runner::TestCase t = make_test("t");
-  const platform::IoStatus statuses[] = {sink.begin_discovery(), sink.report_discovered(t, "test"),
+  const testrun::model::TestCase t = make_test("t");
+  const testrun::platform::IoStatus statuses[] = {sink.begin_discovery(), sink.report_discovered(t, "test"),
                                          sink.end_discovery({1, 0, 0})};
   for (const auto& status : statuses) {
     ASSERT_TRUE(status.has_value());
@@ -240,11 +240,11 @@ TEST(JunitSink, DiscoveryIsNotSupported) {
 TEST(JunitSink, NothingButTheDeclarationIsWrittenBeforeTheRunEnds) {
   Recording rec;
   JunitSink sink(recording_terminal(rec));
-  const runner::TestCase t = make_test("t");
+  const testrun::model::TestCase t = make_test("t");
   ASSERT_FALSE(sink.begin_run(2, 5));
   ASSERT_FALSE(sink.report_start(t));
   ASSERT_FALSE(sink.report_timeout(t));
-  ASSERT_FALSE(sink.report_result(completed(t, runner::Failed{}, "out"), {}));
+  ASSERT_FALSE(sink.report_result(completed(t, testrun::model::Failed{}, "out"), {}));
   EXPECT_EQ(rec.text, kDeclaration);
   EXPECT_FALSE(rec.unflushed);
 }
@@ -252,7 +252,7 @@ TEST(JunitSink, NothingButTheDeclarationIsWrittenBeforeTheRunEnds) {
 TEST(JunitSink, EndRunConsumesTheStoredResults) {
   Recording rec;
   JunitSink sink(recording_terminal(rec));
-  ASSERT_FALSE(sink.report_result(completed(make_test("t"), runner::Passed{}), {}));
+  ASSERT_FALSE(sink.report_result(completed(make_test("t"), testrun::model::Passed{}), {}));
   ASSERT_TRUE(sink.end_run({}).has_value());
   rec.text.clear();
   ASSERT_TRUE(sink.end_run({}).has_value());
@@ -271,7 +271,7 @@ TEST(JunitSink, AWriteErrorIsReturnedAndTheFailedCountIsNotAnswered) {
   rec.fail_from = 0;
   JunitSink sink(recording_terminal(rec));
   ASSERT_TRUE(sink.begin_run(0, std::nullopt).has_value());
-  runner::RunTally tally;
+  testrun::model::RunTally tally;
   const auto end = sink.end_run(tally);
   ASSERT_FALSE(end.has_value());
   EXPECT_EQ(end.error().code.value(), EPIPE);
@@ -303,13 +303,13 @@ const std::string kRawRead = "esc \xEF\xBF\xBD[1m nul \xEF\xBF\xBD bad \xEF\xBF\
 std::string full_document() {
   return document(
       {
-          completed(make_test("passes"), runner::Passed{}, kTricky, 12345678901ns),
-          completed(make_test("fails"), runner::Failed{}, kTricky),
-          completed(make_test("says why"), runner::FailedWithMessage{"line\n\"two\" & <three>"}, kRaw),
-          completed(make_test("slow"), runner::TimedOut{}, kTricky, 3s),
-          completed(make_test("skipped"), runner::Ignored{}),
-          completed(make_test("m::bench", TestCategory::Unit), runner::Measured{bench(5, 1, 9, 1e12, 3)}),
-          completed(make_test("src/lib - add (line 5)", TestCategory::Documentation), runner::Passed{}),
+          completed(make_test("passes"), testrun::model::Passed{}, kTricky, 12345678901ns),
+          completed(make_test("fails"), testrun::model::Failed{}, kTricky),
+          completed(make_test("says why"), testrun::model::FailedWithMessage{"line\n\"two\" & <three>"}, kRaw),
+          completed(make_test("slow"), testrun::model::TimedOut{}, kTricky, 3s),
+          completed(make_test("skipped"), testrun::model::Ignored{}),
+          completed(make_test("m::bench", TestCategory::Unit), testrun::model::Measured{bench(5, 1, 9, 1e12, 3)}),
+          completed(make_test("src/lib - add (line 5)", TestCategory::Documentation), testrun::model::Passed{}),
       },
       /*show_output=*/true);
 }

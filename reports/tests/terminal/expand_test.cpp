@@ -1,4 +1,4 @@
-#include "reports/internal/expand.hpp"
+#include "testrun/reports/internal/expand.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ class ExpandTest : public testing::TestWithParam<Case> {};
 
 TEST_P(ExpandTest, GivesBytesOrError) {
   const Case& c = GetParam();
-  const auto result = reports::expand_capability(c.capability, c.params);
+  const auto result = testrun::reports::expand_capability(c.capability, c.params);
   if (c.fails) {
     ASSERT_FALSE(result.has_value()) << "expanded to " << testing::PrintToString(*result);
     EXPECT_EQ(result.error(), c.expected);

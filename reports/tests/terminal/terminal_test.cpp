@@ -2,22 +2,22 @@
 
 #include <functional>
 
-#include "platform/internal/child_process.hpp"
-#include "platform/internal/pseudo_terminal.hpp"
-#include "platform/standard_streams.hpp"
-#include "reports/internal/capability_terminal.hpp"
-#include "reports/internal/console_attribute_terminal.hpp"
-#include "reports/terminal.hpp"
-#include "model/settings.hpp"
+#include "testrun/platform/internal/child_process.hpp"
+#include "testrun/platform/internal/pseudo_terminal.hpp"
+#include "testrun/platform/standard_streams.hpp"
+#include "testrun/reports/internal/capability_terminal.hpp"
+#include "testrun/reports/internal/console_attribute_terminal.hpp"
+#include "testrun/reports/terminal.hpp"
+#include "testrun/model/settings.hpp"
 #include "terminal_test_support.hpp"
 #include "test_support/terminfo.hpp"
 #include "test_support/windows_skip.hpp"
 
 namespace {
 
-using reports::CapabilityTerminal;
-using reports::ConsoleAttributeTerminal;
-using reports::TerminalDescription;
+using testrun::reports::CapabilityTerminal;
+using testrun::reports::ConsoleAttributeTerminal;
+using testrun::reports::TerminalDescription;
 using terminal_test::EnvGuard;
 using terminal_test::Pipe;
 
@@ -79,7 +79,7 @@ TEST(CapabilityTerminal, SetForeground) {
 TEST(CapabilityTerminal, WithoutSetabNothingIsColouredButResetStillWrites) {
   Pipe pipe;
   CapabilityTerminal terminal(pipe.write_descriptor(), description(8, {{"setaf", SETAF}, {"sgr0", "\x1b[0m"}}));
-  EXPECT_EQ(terminal.set_foreground(reports::GREEN).value(), false);
+  EXPECT_EQ(terminal.set_foreground(testrun::reports::GREEN).value(), false);
   EXPECT_EQ(terminal.reset_colours().value(), true);
   EXPECT_EQ(pipe.drain(), "\x1b[0m");
 }
@@ -108,7 +108,7 @@ TEST(CapabilityTerminal, ResetUsesTheFirstOfSgr0SgrOp) {
 TEST(CapabilityTerminal, ExpansionErrorsAreInvalidData) {
   Pipe pipe;
   CapabilityTerminal terminal(pipe.write_descriptor(), description(8, {{"setaf", "%p1%z"}, {"setab", ""}, {"sgr0", "%+"}}));
-  const auto set = terminal.set_foreground(reports::RED);
+  const auto set = terminal.set_foreground(testrun::reports::RED);
   ASSERT_FALSE(set.has_value());
   EXPECT_EQ(set.error().code, std::errc::illegal_byte_sequence);
   EXPECT_EQ(set.error().message, "unrecognized format option z");
@@ -121,11 +121,11 @@ TEST(CapabilityTerminal, ExpansionErrorsAreInvalidData) {
 
 TEST(CapabilityTerminal, WriteFailuresAreReturned) {
   // The system's own error for a descriptor that is not open (EBADF, or an invalid handle).
-  const platform::IoStatus not_open = platform::write_all(-1, "text");
+  const testrun::platform::IoStatus not_open = testrun::platform::write_all(-1, "text");
   ASSERT_TRUE(not_open.has_value());
   CapabilityTerminal terminal(-1, description(8, {{"setaf", SETAF}, {"setab", ""}, {"sgr0", "\x1b[0m"}}));
   EXPECT_EQ(terminal.write("text").value().code, not_open->code);
-  EXPECT_EQ(terminal.set_foreground(reports::GREEN).error().code, not_open->code);
+  EXPECT_EQ(terminal.set_foreground(testrun::reports::GREEN).error().code, not_open->code);
   EXPECT_EQ(terminal.reset_colours().error().code, not_open->code);
 }
 
@@ -134,28 +134,28 @@ TEST(CapabilityTerminal, WriteFailuresAreReturned) {
 TEST(ConsoleAttributeTerminal, TracksColoursAndWritesNothingIntoAPipe) {
   Pipe pipe;
   ConsoleAttributeTerminal terminal(pipe.write_descriptor());
-  EXPECT_EQ(terminal.default_foreground(), reports::WHITE);
-  EXPECT_EQ(terminal.default_background(), reports::BLACK);
-  EXPECT_EQ(terminal.set_foreground(reports::GREEN).value(), true);
-  EXPECT_EQ(terminal.foreground(), reports::GREEN);
+  EXPECT_EQ(terminal.default_foreground(), testrun::reports::WHITE);
+  EXPECT_EQ(terminal.default_background(), testrun::reports::BLACK);
+  EXPECT_EQ(terminal.set_foreground(testrun::reports::GREEN).value(), true);
+  EXPECT_EQ(terminal.foreground(), testrun::reports::GREEN);
   EXPECT_FALSE(terminal.write("ok").has_value());
   EXPECT_EQ(terminal.reset_colours().value(), true);
-  EXPECT_EQ(terminal.foreground(), reports::WHITE);
-  EXPECT_EQ(terminal.background(), reports::BLACK);
+  EXPECT_EQ(terminal.foreground(), testrun::reports::WHITE);
+  EXPECT_EQ(terminal.background(), testrun::reports::BLACK);
   EXPECT_EQ(pipe.drain(), "ok");
 }
 
 TEST(ConsoleAttributeTerminal, OnATerminalShowsTheColoursAsAnsiEscapes) {
   SKIP_ON_WINDOWS("Windows has no pseudo-terminal pair, and a console changes attributes instead of writing escapes; "
                   "covered by WindowsConsole.*, which windows.console runs on a real Wine console");
-  platform::PseudoTerminal pty;
+  testrun::platform::PseudoTerminal pty;
   ASSERT_TRUE(pty.is_open());
   {
     ConsoleAttributeTerminal terminal(pty.terminal_descriptor());
-    ASSERT_TRUE(terminal.set_foreground(reports::GREEN).has_value());
+    ASSERT_TRUE(terminal.set_foreground(testrun::reports::GREEN).has_value());
     ASSERT_FALSE(terminal.write("ok").has_value());
     ASSERT_TRUE(terminal.reset_colours().has_value());
-    ASSERT_TRUE(terminal.set_foreground(reports::RED + 8).has_value());
+    ASSERT_TRUE(terminal.set_foreground(testrun::reports::RED + 8).has_value());
     ASSERT_TRUE(terminal.reset_colours().has_value());
   }
   EXPECT_EQ(pty.close_and_drain(), "\x1b[32mok\x1b[0m\x1b[91m\x1b[0m");
@@ -164,10 +164,10 @@ TEST(ConsoleAttributeTerminal, OnATerminalShowsTheColoursAsAnsiEscapes) {
 TEST(ConsoleAttributeTerminal, AttributeWord) {
   const std::uint16_t foreground_bits[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (std::uint32_t colour = 0; colour < 16; ++colour) {
-    EXPECT_EQ(reports::console_attribute(colour, reports::BLACK), foreground_bits[colour]) << colour;
-    EXPECT_EQ(reports::console_attribute(reports::BLACK, colour), foreground_bits[colour] << 4) << colour;
+    EXPECT_EQ(testrun::reports::console_attribute(colour, testrun::reports::BLACK), foreground_bits[colour]) << colour;
+    EXPECT_EQ(testrun::reports::console_attribute(testrun::reports::BLACK, colour), foreground_bits[colour] << 4) << colour;
   }
-  EXPECT_EQ(reports::console_attribute(reports::WHITE, reports::BLUE), 0x17);
+  EXPECT_EQ(testrun::reports::console_attribute(testrun::reports::WHITE, testrun::reports::BLUE), 0x17);
 }
 
 // ---- Opening the terminal ---------------------------------------------------------------
@@ -194,11 +194,11 @@ TEST(OpenTerminal, PicksTheTerminalKindFromTheEnvironment) {
     c.term ? env.set("TERM", *c.term) : env.unset("TERM");
     c.msyscon ? env.set("MSYSCON", *c.msyscon) : env.unset("MSYSCON");
     Pipe pipe;
-    const auto terminal = reports::open_terminal(pipe.write_descriptor());
+    const auto terminal = testrun::reports::open_terminal(pipe.write_descriptor());
     ASSERT_NE(terminal, nullptr);
     EXPECT_EQ(dynamic_cast<CapabilityTerminal*>(terminal.get()) != nullptr, c.capability) << c.what;
     EXPECT_EQ(dynamic_cast<ConsoleAttributeTerminal*>(terminal.get()) != nullptr, !c.capability) << c.what;
-    ASSERT_TRUE(terminal->set_foreground(reports::GREEN).has_value());
+    ASSERT_TRUE(terminal->set_foreground(testrun::reports::GREEN).has_value());
     ASSERT_FALSE(terminal->write("ok").has_value());
     ASSERT_TRUE(terminal->reset_colours().has_value());
     EXPECT_EQ(pipe.drain(), c.coloured) << c.what;
@@ -209,13 +209,13 @@ TEST(OpenTerminal, PicksTheTerminalKindFromTheEnvironment) {
 
 // Runs body in a copy of this process whose standard output is a new pseudo-terminal (or
 // a pipe) and returns what it wrote.
-std::string run_child(bool on_pty, const std::function<void()>& body) { return platform::run_in_copy(body, on_pty); }
+std::string run_child(bool on_pty, const std::function<void()>& body) { return testrun::platform::run_in_copy(body, on_pty); }
 
 // What a console sink does with one coloured word under these settings.
-void write_ok(const runner::RunSettings& settings) {
-  const auto terminal = reports::open_stdout_terminal();
-  const bool colour = runner::color_enabled(settings);
-  if (colour) (void)terminal->set_foreground(reports::GREEN);
+void write_ok(const testrun::model::RunSettings& settings) {
+  const auto terminal = testrun::reports::open_stdout_terminal();
+  const bool colour = testrun::model::color_enabled(settings);
+  if (colour) (void)terminal->set_foreground(testrun::reports::GREEN);
   (void)terminal->write("ok");
   if (colour) (void)terminal->reset_colours();
 }
@@ -224,13 +224,13 @@ TEST(ColourDecision, AutoColoursOnATerminalOnlyWithCapture) {
   SKIP_ON_WINDOWS(test_support::NO_TERMINAL_FOR_A_CHILD);
   EnvGuard env;
   env.unset("TERM").unset("MSYSCON");
-  runner::RunSettings captured;
-  runner::RunSettings no_capture;
+  testrun::model::RunSettings captured;
+  testrun::model::RunSettings no_capture;
   no_capture.no_capture = true;
-  runner::RunSettings always;
-  always.color = runner::ColorChoice::Always;
+  testrun::model::RunSettings always;
+  always.color = testrun::model::ColorChoice::Always;
 
-  const auto report_detection = [] { (void)platform::write_all(platform::standard_output, platform::stdout_is_terminal() ? "T" : "F"); };
+  const auto report_detection = [] { (void)testrun::platform::write_all(testrun::platform::standard_output, testrun::platform::stdout_is_terminal() ? "T" : "F"); };
   EXPECT_EQ(run_child(true, report_detection), "T");
   EXPECT_EQ(run_child(false, report_detection), "F");
 
@@ -245,7 +245,7 @@ TEST(ColourDecision, SystemDescriptionOnAPty) {
   SKIP_ON_WINDOWS(test_support::NO_TERMINAL_FOR_A_CHILD);
   EnvGuard env;
   env.set("TERM", "xterm-256color").unset("TERMINFO").unset("TERMINFO_DIRS");
-  runner::RunSettings captured;
+  testrun::model::RunSettings captured;
   EXPECT_EQ(run_child(true, [&] { write_ok(captured); }), "\x1b[32mok\x1b(B\x1b[m");
 }
 

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/internal/pipe.hpp"
+#include "testrun/platform/internal/pipe.hpp"
 #include "test_support/env_guard.hpp"
 #include "test_support/files.hpp"
 
 namespace terminal_test {
 
-using platform::Pipe;
+using testrun::platform::Pipe;
 using test_support::EnvGuard;
 using test_support::read_file;
 using test_support::scratch_dir;

@@ -1,4 +1,4 @@
-#include "reports/internal/terminfo.hpp"
+#include "testrun/reports/internal/terminfo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +6,16 @@
 #include <sstream>
 #include <vector>
 
-#include "reports/internal/capability_names.hpp"
-#include "reports/internal/expand.hpp"
-#include "platform/internal/special_files.hpp"
+#include "testrun/reports/internal/capability_names.hpp"
+#include "testrun/reports/internal/expand.hpp"
+#include "testrun/platform/internal/special_files.hpp"
 #include "terminal_test_support.hpp"
 #include "test_support/terminfo.hpp"
 #include "test_support/windows_skip.hpp"
 
 namespace {
 
-using reports::TerminalDescription;
+using testrun::reports::TerminalDescription;
 using terminal_test::compile_with_tic;
 using terminal_test::EnvGuard;
 using terminal_test::FIXTURES;
@@ -48,7 +48,7 @@ struct Bytes {
 };
 
 std::filesystem::path system_entry(const std::string& name) {
-  auto path = reports::find_terminfo_file(name, reports::terminfo_search_dirs({}));
+  auto path = testrun::reports::find_terminfo_file(name, testrun::reports::terminfo_search_dirs({}));
   EXPECT_TRUE(path.has_value()) << name << ": install ncurses-base/ncurses-term";
   return path.has_value() ? *path : std::filesystem::path();
 }
@@ -96,10 +96,10 @@ InfocmpView infocmp(const std::string& name) {
 
 // The long name of a string capability key (placeholder positions are keyed by it already).
 std::string long_name(std::string_view key) {
-  const auto names = reports::string_names();
+  const auto names = testrun::reports::string_names();
   const auto found = std::find(names.begin(), names.end(), key);
   if (found == names.end()) return std::string(key);
-  return std::string(reports::string_long_names()[static_cast<std::size_t>(found - names.begin())]);
+  return std::string(testrun::reports::string_long_names()[static_cast<std::size_t>(found - names.begin())]);
 }
 
 // The map with the default comparator, to compare with expectations.
@@ -135,7 +135,7 @@ TEST_P(RealEntryTest, AgreesWithInfocmp) {
   ASSERT_GE(bytes.size(), 2U);
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8), entry.magic);
 
-  const auto parsed = reports::read_terminfo_file(path);
+  const auto parsed = testrun::reports::read_terminfo_file(path);
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   EXPECT_EQ(parsed->names.front(), entry.name);
   const auto colors = parsed->numbers.find("colors");
@@ -170,13 +170,13 @@ INSTANTIATE_TEST_SUITE_P(SystemDatabase, RealEntryTest,
                          });
 
 TEST(RealEntry, Xterm256ColourSetafExpandsForEveryRange) {
-  const auto parsed = reports::read_terminfo_file(system_entry("xterm-256color"));
+  const auto parsed = testrun::reports::read_terminfo_file(system_entry("xterm-256color"));
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   const std::string& setaf = parsed->strings.at("setaf");
   for (const auto& [colour, expected] : std::vector<std::pair<std::int32_t, std::string>>{
            {2, "\x1b[32m"}, {10, "\x1b[92m"}, {200, "\x1b[38;5;200m"}}) {
     const std::int32_t params[] = {colour};
-    EXPECT_EQ(reports::expand_capability(setaf, params).value(), expected) << colour;
+    EXPECT_EQ(testrun::reports::expand_capability(setaf, params).value(), expected) << colour;
   }
   EXPECT_EQ(parsed->strings.at("sgr0"), "\x1b(B\x1b[m");
 }
@@ -194,7 +194,7 @@ TEST(RealEntry, EveryTruncationFails) {
   const std::size_t standard = 12 + names + booleans + (names + booleans) % 2 + numbers * 4 + offsets * 2 + table;
   ASSERT_GT(bytes.size(), standard);  // ncurses appends extended capabilities
   for (std::size_t length = 0; length <= bytes.size(); ++length) {
-    const auto parsed = reports::parse_terminfo(std::string_view(bytes).substr(0, length));
+    const auto parsed = testrun::reports::parse_terminfo(std::string_view(bytes).substr(0, length));
     ASSERT_EQ(parsed.has_value(), length >= standard) << length;
     if (!parsed.has_value()) {
       EXPECT_EQ(parsed.error(), "invalid file: unexpected end of file") << length;
@@ -208,7 +208,7 @@ TEST(TicFixture, SixteenBitFormat) {
   const auto db = terminfo_database(FIXTURES);
   const std::string bytes = read_file(db / "f" / "fx16");
   EXPECT_EQ(bytes.substr(0, 2), std::string("\x1a\x01", 2));
-  const auto parsed = reports::parse_terminfo(bytes);
+  const auto parsed = testrun::reports::parse_terminfo(bytes);
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   EXPECT_EQ(parsed->names, (std::vector<std::string>{"fx16", "fx16-alias", "small 16-bit fixture"}));
   EXPECT_EQ(keys(parsed->booleans), (std::vector<std::string>{"am", "bce"}));
@@ -226,7 +226,7 @@ TEST(TicFixture, ThirtyTwoBitFormatWhenANumberNeedsIt) {
   const auto db = terminfo_database(FIXTURES);
   const std::string bytes = read_file(db / "f" / "fx32");
   EXPECT_EQ(bytes.substr(0, 2), std::string("\x1e\x02", 2));
-  const auto parsed = reports::parse_terminfo(bytes);
+  const auto parsed = testrun::reports::parse_terminfo(bytes);
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   EXPECT_EQ(parsed->numbers.at("colors"), 16U);
   EXPECT_EQ(parsed->numbers.at("pairs"), 65536U);
@@ -238,7 +238,7 @@ TEST(TicFixture, ExtendedCapabilitiesAreIgnored) {
   const auto extended = terminfo_database(FIXTURES, true);
   const std::string with_ext = read_file(extended / "f" / "fxext");
   EXPECT_GT(with_ext.size(), read_file(plain / "f" / "fxext").size());
-  const auto parsed = reports::parse_terminfo(with_ext);
+  const auto parsed = testrun::reports::parse_terminfo(with_ext);
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   EXPECT_TRUE(parsed->booleans.empty());
   EXPECT_EQ(keys(parsed->strings), (std::vector<std::string>{"op", "setab", "setaf"}));
@@ -255,29 +255,29 @@ TEST(TicFixture, NameTablesFollowTheStandardOrder) {
   std::map<std::string, std::uint32_t> want_numbers;
   std::map<std::string, std::string> want_strings;
   auto stored = [](std::string_view name) { return !name.starts_with("OT"); };
-  for (const auto name : reports::boolean_names()) {
+  for (const auto name : testrun::reports::boolean_names()) {
     if (!stored(name)) continue;
     source += "\t" + std::string(name) + ",\n";
     want_booleans[std::string(name)] = true;
   }
-  for (std::size_t i = 0; i < reports::number_names().size(); ++i) {
-    const auto name = reports::number_names()[i];
+  for (std::size_t i = 0; i < testrun::reports::number_names().size(); ++i) {
+    const auto name = testrun::reports::number_names()[i];
     if (!stored(name)) continue;
     source += "\t" + std::string(name) + "#" + std::to_string(100 + i) + ",\n";
     want_numbers[std::string(name)] = static_cast<std::uint32_t>(100 + i);
   }
-  for (std::size_t i = 0; i < reports::string_names().size(); ++i) {
-    const auto name = reports::string_names()[i];
+  for (std::size_t i = 0; i < testrun::reports::string_names().size(); ++i) {
+    const auto name = testrun::reports::string_names()[i];
     // acsc is rewritten by tic from the box-drawing capabilities.
-    if (name == reports::PLACEHOLDER_NAME || i >= 394 || name == "acsc") continue;
+    if (name == testrun::reports::PLACEHOLDER_NAME || i >= 394 || name == "acsc") continue;
     const std::string value = "Q" + std::to_string(i) + "Q";
     source += "\t" + std::string(name) + "=" + value + ",\n";
     want_strings[std::string(name)] = value;
   }
   const auto db = compile_with_tic(source);
-  auto parsed = reports::read_terminfo_file(db / "a" / "allcaps");
+  auto parsed = testrun::reports::read_terminfo_file(db / "a" / "allcaps");
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
-  EXPECT_EQ(reports::string_names()[394], "OTi2");
+  EXPECT_EQ(testrun::reports::string_names()[394], "OTi2");
   parsed->strings.erase("acsc");
   EXPECT_EQ(plain(parsed->booleans), want_booleans);
   EXPECT_EQ(plain(parsed->numbers), want_numbers);
@@ -285,18 +285,18 @@ TEST(TicFixture, NameTablesFollowTheStandardOrder) {
 }
 
 TEST(CapabilityNames, TableShapes) {
-  EXPECT_EQ(reports::boolean_names().size(), 44U);
-  EXPECT_EQ(reports::number_names().size(), 39U);
-  EXPECT_EQ(reports::string_names().size(), 414U);
-  EXPECT_EQ(reports::string_long_names().size(), 414U);
-  EXPECT_EQ(reports::boolean_names().back(), "OTxr");
-  EXPECT_EQ(reports::number_names()[13], "colors");
-  EXPECT_EQ(reports::number_names().back(), "OTkn");
+  EXPECT_EQ(testrun::reports::boolean_names().size(), 44U);
+  EXPECT_EQ(testrun::reports::number_names().size(), 39U);
+  EXPECT_EQ(testrun::reports::string_names().size(), 414U);
+  EXPECT_EQ(testrun::reports::string_long_names().size(), 414U);
+  EXPECT_EQ(testrun::reports::boolean_names().back(), "OTxr");
+  EXPECT_EQ(testrun::reports::number_names()[13], "colors");
+  EXPECT_EQ(testrun::reports::number_names().back(), "OTkn");
   const std::pair<std::size_t, std::string_view> looked_up[] = {
       {39, "sgr0"}, {131, "sgr"}, {297, "op"}, {359, "setaf"}, {360, "setab"}, {413, "box1"},
       {1, "bell"},  {6, "clr_eol"}, {7, "clr_eos"}, {0, "cbt"}};
-  for (const auto& [index, key] : looked_up) EXPECT_EQ(reports::string_capability_key(index), key) << index;
-  EXPECT_EQ(reports::string_capability_key(414), "");
+  for (const auto& [index, key] : looked_up) EXPECT_EQ(testrun::reports::string_capability_key(index), key) << index;
+  EXPECT_EQ(testrun::reports::string_capability_key(414), "");
 }
 
 // ---- Hand-made files ------------------------------------------------------------------
@@ -313,7 +313,7 @@ Bytes good_file(unsigned magic = MAGIC_16) {
 }
 
 TEST(HandMadeFile, SectionsDecode) {
-  const auto parsed = reports::parse_terminfo(good_file().data);
+  const auto parsed = testrun::reports::parse_terminfo(good_file().data);
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   EXPECT_EQ(parsed->names, (std::vector<std::string>{"t", "test"}));
   EXPECT_EQ(keys(parsed->booleans), (std::vector<std::string>{"bw", "xsb"}));  // only a byte of 1 sets one
@@ -325,7 +325,7 @@ TEST(HandMadeFile, SectionsDecode) {
 }
 
 TEST(HandMadeFile, WideNumbersOnlyFFFFIsAbsent) {
-  const auto parsed = reports::parse_terminfo(good_file(MAGIC_32).data);
+  const auto parsed = testrun::reports::parse_terminfo(good_file(MAGIC_32).data);
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   EXPECT_EQ(parsed->numbers.at("cols"), 80U);
   EXPECT_FALSE(parsed->numbers.contains("it"));
@@ -335,7 +335,7 @@ TEST(HandMadeFile, WideNumbersOnlyFFFFIsAbsent) {
 TEST(HandMadeFile, AlignmentByteAfterOddSections) {
   Bytes b;
   b.header(MAGIC_16, 2, 1, 1, 0, 0).raw(std::string("t\0", 2)).u8(1).u8(0xEE).u16(42);
-  const auto parsed = reports::parse_terminfo(b.data);
+  const auto parsed = testrun::reports::parse_terminfo(b.data);
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   EXPECT_EQ(parsed->numbers.at("cols"), 42U);
 }
@@ -343,7 +343,7 @@ TEST(HandMadeFile, AlignmentByteAfterOddSections) {
 TEST(HandMadeFile, MinusOneSizesAreZeroAndTrailingDataIsIgnored) {
   Bytes b;
   b.header(MAGIC_16, 2, -1, -1, -1, -1).raw(std::string("t\0", 2)).raw("extended data follows");
-  const auto parsed = reports::parse_terminfo(b.data);
+  const auto parsed = testrun::reports::parse_terminfo(b.data);
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   EXPECT_EQ(parsed->names, std::vector<std::string>{"t"});
   EXPECT_TRUE(parsed->booleans.empty() && parsed->numbers.empty() && parsed->strings.empty());
@@ -360,7 +360,7 @@ void PrintTo(const Broken& b, std::ostream* os) { *os << b.what; }
 class BrokenFileTest : public testing::TestWithParam<Broken> {};
 
 TEST_P(BrokenFileTest, FailsWithItsMessage) {
-  const auto parsed = reports::parse_terminfo(GetParam().bytes);
+  const auto parsed = testrun::reports::parse_terminfo(GetParam().bytes);
   ASSERT_FALSE(parsed.has_value());
   EXPECT_EQ(parsed.error(), GetParam().error);
 }
@@ -419,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SearchCase {
   const char* what;
-  reports::TerminfoSearch search;
+  testrun::reports::TerminfoSearch search;
   std::vector<std::filesystem::path> dirs;
 };
 
@@ -428,7 +428,7 @@ void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.what; }
 class SearchDirsTest : public testing::TestWithParam<SearchCase> {};
 
 TEST_P(SearchDirsTest, ListsDirectoriesInOrder) {
-  EXPECT_EQ(reports::terminfo_search_dirs(GetParam().search), GetParam().dirs);
+  EXPECT_EQ(testrun::reports::terminfo_search_dirs(GetParam().search), GetParam().dirs);
 }
 
 const std::vector<std::filesystem::path> SYSTEM_DIRS{"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
@@ -460,11 +460,11 @@ TEST(FindTerminfoFile, DirectoryOrderThenLetterBeforeHexPath) {
   write_file(root / "fourth" / "e9" / "\xc3\xa9t", "code point");
   const std::vector<std::filesystem::path> dirs{root / "missing", root / "second", root / "third", root / "fourth"};
 
-  EXPECT_EQ(reports::find_terminfo_file("xterm", dirs).value(), root / "second" / "78" / "xterm");
-  EXPECT_EQ(reports::find_terminfo_file("xterm", {root / "third"}).value(), root / "third" / "x" / "xterm");
-  EXPECT_EQ(reports::find_terminfo_file("\xc3\xa9t", dirs).value(), root / "fourth" / "e9" / "\xc3\xa9t");
+  EXPECT_EQ(testrun::reports::find_terminfo_file("xterm", dirs).value(), root / "second" / "78" / "xterm");
+  EXPECT_EQ(testrun::reports::find_terminfo_file("xterm", {root / "third"}).value(), root / "third" / "x" / "xterm");
+  EXPECT_EQ(testrun::reports::find_terminfo_file("\xc3\xa9t", dirs).value(), root / "fourth" / "e9" / "\xc3\xa9t");
   for (const char* missing : {"", "vt100", "../third/x/xterm", "x/xterm"}) {
-    const auto found = reports::find_terminfo_file(missing, dirs);
+    const auto found = testrun::reports::find_terminfo_file(missing, dirs);
     ASSERT_FALSE(found.has_value()) << missing;
     EXPECT_EQ(found.error(), "terminfo file not found");
   }
@@ -476,19 +476,19 @@ TEST(FindTerminfoFile, OnlyRegularFilesAreDescriptions) {
   // No FIFO can stand in a folder here, but a reserved name is a device in every folder
   // (which no later folder can hold a regular file of).
   std::filesystem::create_directories(root / "n");
-  EXPECT_FALSE(reports::find_terminfo_file("nul", {root}).has_value());
-  EXPECT_FALSE(reports::read_terminfo_file(root / "n" / "nul").has_value());
+  EXPECT_FALSE(testrun::reports::find_terminfo_file("nul", {root}).has_value());
+  EXPECT_FALSE(testrun::reports::read_terminfo_file(root / "n" / "nul").has_value());
 #else
   std::filesystem::create_directories(root / "x");
-  ASSERT_TRUE(platform::make_fifo((root / "x" / "xterm").string()));
+  ASSERT_TRUE(testrun::platform::make_fifo((root / "x" / "xterm").string()));
   // Reading one must not block either, whatever took the file's place after the lookup.
-  EXPECT_FALSE(reports::read_terminfo_file(root / "x" / "xterm").has_value());
+  EXPECT_FALSE(testrun::reports::read_terminfo_file(root / "x" / "xterm").has_value());
 #endif
   std::filesystem::create_directories(root / "78" / "xterm");
   write_file(root / "later" / "x" / "xterm", "regular");
-  EXPECT_EQ(reports::find_terminfo_file("xterm", {root, root / "later"}).value(), root / "later" / "x" / "xterm");
-  EXPECT_FALSE(reports::find_terminfo_file("xterm", {root}).has_value());
-  EXPECT_FALSE(reports::read_terminfo_file(root / "78" / "xterm").has_value());
+  EXPECT_EQ(testrun::reports::find_terminfo_file("xterm", {root, root / "later"}).value(), root / "later" / "x" / "xterm");
+  EXPECT_FALSE(testrun::reports::find_terminfo_file("xterm", {root}).has_value());
+  EXPECT_FALSE(testrun::reports::read_terminfo_file(root / "78" / "xterm").has_value());
 }
 
 // ---- Obtaining the description from the environment ------------------------------------
@@ -519,7 +519,7 @@ TEST(ObtainDescription, FromTheEnvironment) {
     c.term ? env.set("TERM", *c.term) : env.unset("TERM");
     c.terminfo ? env.set("TERMINFO", *c.terminfo) : env.unset("TERMINFO");
     c.msyscon ? env.set("MSYSCON", *c.msyscon) : env.unset("MSYSCON");
-    const auto description = reports::obtain_terminal_description();
+    const auto description = testrun::reports::obtain_terminal_description();
     ASSERT_EQ(description.has_value(), c.first_name.has_value()) << c.what;
     if (description) {
       EXPECT_EQ(description->names.front(), *c.first_name) << c.what;
@@ -528,7 +528,7 @@ TEST(ObtainDescription, FromTheEnvironment) {
 }
 
 TEST(ObtainDescription, BuiltInMinttyDescription) {
-  const TerminalDescription d = reports::builtin_mintty_description();
+  const TerminalDescription d = testrun::reports::builtin_mintty_description();
   EXPECT_EQ(d.names, std::vector<std::string>{"cygwin"});
   EXPECT_TRUE(d.booleans.empty());
   EXPECT_EQ(d.numbers.at("colors"), 8U);

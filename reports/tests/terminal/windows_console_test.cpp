@@ -3,28 +3,28 @@
 // runs this test on a Wine console (a pseudo-terminal), where it must pass, not skip.
 #include <gtest/gtest.h>
 
-#include "platform/console.hpp"
-#include "platform/standard_streams.hpp"
-#include "reports/internal/console_attribute_terminal.hpp"
+#include "testrun/platform/console.hpp"
+#include "testrun/platform/standard_streams.hpp"
+#include "testrun/reports/internal/console_attribute_terminal.hpp"
 
 namespace {
 
-using reports::ConsoleAttributeTerminal;
+using testrun::reports::ConsoleAttributeTerminal;
 
 TEST(WindowsConsole, AttributeDefaultsAndChangesReadBackFromTheConsole) {
-  const auto initial = platform::console_text_attributes(platform::standard_output);
+  const auto initial = testrun::platform::console_text_attributes(testrun::platform::standard_output);
   if (!initial) GTEST_SKIP() << "standard output is not a console (console_test.py runs this on one)";
-  ConsoleAttributeTerminal terminal(platform::standard_output);
-  EXPECT_EQ(reports::console_attribute(terminal.default_foreground(), terminal.default_background()), *initial);
+  ConsoleAttributeTerminal terminal(testrun::platform::standard_output);
+  EXPECT_EQ(testrun::reports::console_attribute(terminal.default_foreground(), terminal.default_background()), *initial);
 
-  ASSERT_TRUE(terminal.set_foreground(reports::GREEN).value());
-  EXPECT_EQ(platform::console_text_attributes(platform::standard_output),
-            reports::console_attribute(reports::GREEN, terminal.default_background()));
-  ASSERT_TRUE(terminal.set_foreground(reports::RED + 8).value());
-  EXPECT_EQ(platform::console_text_attributes(platform::standard_output),
-            reports::console_attribute(reports::RED + 8, terminal.default_background()));
+  ASSERT_TRUE(terminal.set_foreground(testrun::reports::GREEN).value());
+  EXPECT_EQ(testrun::platform::console_text_attributes(testrun::platform::standard_output),
+            testrun::reports::console_attribute(testrun::reports::GREEN, terminal.default_background()));
+  ASSERT_TRUE(terminal.set_foreground(testrun::reports::RED + 8).value());
+  EXPECT_EQ(testrun::platform::console_text_attributes(testrun::platform::standard_output),
+            testrun::reports::console_attribute(testrun::reports::RED + 8, terminal.default_background()));
   ASSERT_TRUE(terminal.reset_colours().value());
-  EXPECT_EQ(platform::console_text_attributes(platform::standard_output), *initial);
+  EXPECT_EQ(testrun::platform::console_text_attributes(testrun::platform::standard_output), *initial);
 }
 
 }  // namespace

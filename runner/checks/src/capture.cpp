@@ -1,4 +1,4 @@
-#include "checks/capture.hpp"
+#include "testrun/checks/capture.hpp"
 
 #include <cstdlib>
 #include <exception>
@@ -7,11 +7,11 @@
 #include <mutex>
 #include <streambuf>
 
-#include "platform/standard_streams.hpp"
-#include "platform/stdio_routing.hpp"
-#include "platform/thread_inheritance.hpp"
+#include "testrun/platform/standard_streams.hpp"
+#include "testrun/platform/stdio_routing.hpp"
+#include "testrun/platform/thread_inheritance.hpp"
 
-namespace runner {
+namespace testrun::checks {
 namespace {
 
 // Only plain pointers are thread_local here: with MinGW's emulated TLS, destroying
@@ -152,4 +152,4 @@ std::shared_ptr<CaptureBuffer> set_output_capture(std::shared_ptr<CaptureBuffer>
 
 CaptureBuffer* current_output_capture() { return routed_buffer(); }
 
-}  // namespace runner
+}  // namespace testrun::checks

@@ -1,11 +1,11 @@
-#include "checks/debug_text.hpp"
+#include "testrun/checks/debug_text.hpp"
 
 #include <cstdint>
 
-#include "text/unicode.hpp"
-#include "text/utf8.hpp"
+#include "testrun/text/unicode.hpp"
+#include "testrun/text/utf8.hpp"
 
-namespace runner {
+namespace testrun::checks {
 namespace {
 
 // Printable means visible: every general category but the controls, format characters,
@@ -96,4 +96,4 @@ std::string index_failure_text(std::size_t length, std::size_t index) {
          debug_text(index);
 }
 
-}  // namespace runner
+}  // namespace testrun::checks

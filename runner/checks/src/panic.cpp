@@ -1,4 +1,4 @@
-#include "checks/panic.hpp"
+#include "testrun/checks/panic.hpp"
 
 #include <atomic>
 #include <cstdio>
@@ -7,11 +7,11 @@
 #include <mutex>
 #include <utility>
 
-#include "checks/panic_report.hpp"
-#include "platform/process_exit.hpp"
-#include "platform/standard_streams.hpp"
+#include "testrun/checks/panic_report.hpp"
+#include "testrun/platform/process_exit.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
-namespace runner {
+namespace testrun::checks {
 namespace {
 
 thread_local std::size_t t_panic_count = 0;
@@ -102,4 +102,4 @@ void panic(std::string message, PanicLocation location) {
   throw Panic{std::move(message), location};
 }
 
-}  // namespace runner
+}  // namespace testrun::checks

@@ -1,4 +1,4 @@
-#include "checks/panic_report.hpp"
+#include "testrun/checks/panic_report.hpp"
 
 #include <atomic>
 #include <cstdio>
@@ -7,13 +7,13 @@
 #include <optional>
 #include <vector>
 
-#include "checks/capture.hpp"
-#include "platform/backtrace.hpp"
-#include "platform/environment.hpp"
-#include "platform/standard_streams.hpp"
-#include "platform/thread_identity.hpp"
+#include "testrun/checks/capture.hpp"
+#include "testrun/platform/backtrace.hpp"
+#include "testrun/platform/environment.hpp"
+#include "testrun/platform/standard_streams.hpp"
+#include "testrun/platform/thread_identity.hpp"
 
-namespace runner {
+namespace testrun::checks {
 namespace {
 
 // Keeps concurrent reports apart and remembers whether the backtrace note was given.
@@ -55,16 +55,16 @@ std::string decimal(std::uint64_t value) {
 
 void write_frames(const ReportOutput& out, BacktraceStyle style) {
   // capture_backtrace's caller chain here: write_frames <- write_panic_report <- hook
-  // wrappers <- panic. Frames up to runner::panic belong to the machinery.
+  // wrappers <- panic. Frames up to checks::panic belong to the machinery.
   std::vector<platform::StackFrame> frames = platform::capture_backtrace();
   if (style == BacktraceStyle::Short) {
     std::size_t first = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      if (frames[i].function.rfind("runner::panic(", 0) == 0) first = i + 1;
+      if (frames[i].function.rfind("checks::panic(", 0) == 0) first = i + 1;
     }
     std::size_t last = frames.size();
     for (std::size_t i = first; i < frames.size(); ++i) {
-      if (frames[i].function.rfind("runner::call_with_short_backtrace(", 0) == 0) {
+      if (frames[i].function.rfind("checks::call_with_short_backtrace(", 0) == 0) {
         last = i;
         break;
       }
@@ -165,4 +165,4 @@ void write_panic_report(const PanicInfo& info) {
   }
 }
 
-}  // namespace runner
+}  // namespace testrun::checks

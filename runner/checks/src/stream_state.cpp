@@ -1,9 +1,9 @@
-#include "checks/stream_state.hpp"
+#include "testrun/checks/stream_state.hpp"
 
 #include <array>
 #include <iostream>
 
-namespace runner {
+namespace testrun::checks {
 namespace {
 
 struct StreamState {
@@ -34,4 +34,4 @@ void reset_standard_streams() {
   for (const StreamState& state : initial) restore(state);
 }
 
-}  // namespace runner
+}  // namespace testrun::checks

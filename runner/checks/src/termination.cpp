@@ -1,6 +1,6 @@
-#include "checks/termination.hpp"
+#include "testrun/checks/termination.hpp"
 
-namespace runner {
+namespace testrun::checks {
 
 std::optional<std::string> check_termination_value(std::int32_t code) {
   if (code == 0) return std::nullopt;
@@ -8,4 +8,4 @@ std::optional<std::string> check_termination_value(std::int32_t code) {
          std::to_string(code) + ") which indicates a failure";
 }
 
-}  // namespace runner
+}  // namespace testrun::checks

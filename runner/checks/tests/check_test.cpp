@@ -9,20 +9,20 @@
 #include <vector>
 
 #include "test_support/quiet_panics.hpp"
-#include "checks/check.hpp"
-#include "checks/debug_text.hpp"
-#include "checks/termination.hpp"
+#include "testrun/checks/check.hpp"
+#include "testrun/checks/debug_text.hpp"
+#include "testrun/checks/termination.hpp"
 
 namespace {
 
 // Runs body and returns the panic it raised, if any.
 template <class Body>
-std::optional<runner::Panic> panic_of(Body&& body) {
+std::optional<testrun::checks::Panic> panic_of(Body&& body) {
   test_support::QuietPanics quiet;
   try {
     body();
-  } catch (const runner::Panic& raised) {
-    runner::panic_caught();
+  } catch (const testrun::checks::Panic& raised) {
+    testrun::checks::panic_caught();
     return raised;
   }
   return std::nullopt;
@@ -50,21 +50,21 @@ TEST(DebugText, TextsAreQuotedAndEscaped) {
       {"ok\xff", "\"ok\uFFFD\""},                                        // ill-formed byte
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(runner::debug_text(c.text), c.expected) << c.expected;
+    EXPECT_EQ(testrun::checks::debug_text(c.text), c.expected) << c.expected;
   }
 }
 
 TEST(DebugText, NumbersOptionalsAndLists) {
-  EXPECT_EQ(runner::debug_text_of(std::size_t{0}), "0");
-  EXPECT_EQ(runner::debug_text_of(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
-  EXPECT_EQ(runner::debug_text_of(std::int32_t{-7}), "-7");
-  EXPECT_EQ(runner::debug_text_of(true), "true");
-  EXPECT_EQ(runner::debug_text_of(std::optional<std::string>()), "None");
-  EXPECT_EQ(runner::debug_text_of(std::optional<std::string>("")), R"(Some(""))");
-  EXPECT_EQ(runner::debug_text_of(std::optional<std::string>("a\"b")), R"(Some("a\"b"))");
-  EXPECT_EQ(runner::debug_text_of(std::optional<std::optional<int>>(std::optional<int>())), "Some(None)");
-  EXPECT_EQ(runner::debug_text_of(std::vector<std::string>{"Hoodie", "Mug"}), R"(["Hoodie", "Mug"])");
-  EXPECT_EQ(runner::debug_text_of(std::vector<std::string>{}), "[]");
+  EXPECT_EQ(testrun::checks::debug_text_of(std::size_t{0}), "0");
+  EXPECT_EQ(testrun::checks::debug_text_of(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
+  EXPECT_EQ(testrun::checks::debug_text_of(std::int32_t{-7}), "-7");
+  EXPECT_EQ(testrun::checks::debug_text_of(true), "true");
+  EXPECT_EQ(testrun::checks::debug_text_of(std::optional<std::string>()), "None");
+  EXPECT_EQ(testrun::checks::debug_text_of(std::optional<std::string>("")), R"(Some(""))");
+  EXPECT_EQ(testrun::checks::debug_text_of(std::optional<std::string>("a\"b")), R"(Some("a\"b"))");
+  EXPECT_EQ(testrun::checks::debug_text_of(std::optional<std::optional<int>>(std::optional<int>())), "Some(None)");
+  EXPECT_EQ(testrun::checks::debug_text_of(std::vector<std::string>{"Hoodie", "Mug"}), R"(["Hoodie", "Mug"])");
+  EXPECT_EQ(testrun::checks::debug_text_of(std::vector<std::string>{}), "[]");
 }
 
 TEST(Check, PlainCheckReportsTheConditionAsWritten) {
@@ -144,14 +144,14 @@ TEST(Check, CheckedIndexGivesTheElementOrPanicsAtTheIndexExpression) {
 }
 
 TEST(Termination, ZeroSucceedsAndAnyOtherCodeFailsWithItsValue) {
-  EXPECT_EQ(runner::check_termination_value(0), std::nullopt);
-  EXPECT_EQ(runner::check_termination_value(3),
+  EXPECT_EQ(testrun::checks::check_termination_value(0), std::nullopt);
+  EXPECT_EQ(testrun::checks::check_termination_value(3),
             "the test returned a termination value with a non-zero status code (3) which "
             "indicates a failure");
-  EXPECT_EQ(runner::check_termination_value(-1),
+  EXPECT_EQ(testrun::checks::check_termination_value(-1),
             "the test returned a termination value with a non-zero status code (-1) which "
             "indicates a failure");
-  EXPECT_EQ(runner::check_termination_value(std::numeric_limits<std::int32_t>::min()),
+  EXPECT_EQ(testrun::checks::check_termination_value(std::numeric_limits<std::int32_t>::min()),
             "the test returned a termination value with a non-zero status code (-2147483648) "
             "which indicates a failure");
 }

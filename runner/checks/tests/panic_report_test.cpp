@@ -1,5 +1,5 @@
 // Panic reports: header text, destination, thread names and backtrace styles.
-#include "checks/panic_report.hpp"
+#include "testrun/checks/panic_report.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +8,22 @@
 #include <filesystem>
 #include <thread>
 
-#include "checks/panic.hpp"
+#include "testrun/checks/panic.hpp"
 #include "panicking_thread.hpp"
-#include "platform/internal/child_process.hpp"
-#include "platform/internal/descriptor_redirect.hpp"
-#include "platform/standard_streams.hpp"
-#include "platform/thread_identity.hpp"
+#include "testrun/platform/internal/child_process.hpp"
+#include "testrun/platform/internal/descriptor_redirect.hpp"
+#include "testrun/platform/standard_streams.hpp"
+#include "testrun/platform/thread_identity.hpp"
 #include "test_support/files.hpp"
 #include "test_support/windows_skip.hpp"
 
-namespace runner {
+namespace testrun::checks {
 namespace {
 
 TEST(PanicReport, HeaderNamesThreadAndPositionAndGoesIntoTheCapture) {
   std::uint64_t id = 0;
   const std::string captured = captured_on_thread("named_worker", [&] {
-    id = platform::current_thread_id();
+    id = testrun::platform::current_thread_id();
     panic_and_catch("assertion failed: !card.stale", {"crates/app/tests/x.cpp", 41, 5});
   });
   EXPECT_EQ(captured.rfind("\nthread 'named_worker' (" + std::to_string(id) +
@@ -83,16 +83,16 @@ TEST(PanicReport, AReportToTheConsoleNeverBlocksTheThreadThatHoldsItForGood) {
                   "writer are the same code there, covered by this test on Linux");
   using namespace std::chrono_literals;
   const std::filesystem::path errors = test_support::scratch_dir("report_order") / "stderr";
-  const std::string out = platform::run_in_copy(
+  const std::string out = testrun::platform::run_in_copy(
       [&] {
-        const platform::DescriptorRedirect redirect(platform::standard_error, errors.string());
+        const testrun::platform::DescriptorRedirect redirect(testrun::platform::standard_error, errors.string());
         std::atomic<bool> reported{false};
         std::thread([&] {
-          platform::lock_console_forever();
+          testrun::platform::lock_console_forever();
           std::thread([] { write_panic_report({"other thread", {"b.cpp", 2, 1}, true}); }).detach();
           std::this_thread::sleep_for(100ms);
           write_panic_report({"last words", {"a.cpp", 1, 1}, false});
-          (void)platform::write_all(platform::standard_output, "reported\n");
+          (void)testrun::platform::write_all(testrun::platform::standard_output, "reported\n");
           reported = true;
         }).detach();
         for (int i = 0; i < 500 && !reported; ++i) std::this_thread::sleep_for(10ms);
@@ -105,4 +105,4 @@ TEST(PanicReport, AReportToTheConsoleNeverBlocksTheThreadThatHoldsItForGood) {
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace testrun::checks

@@ -1,5 +1,5 @@
 // Raising panics: the installed hook, and the panics that cannot unwind and abort.
-#include "checks/panic.hpp"
+#include "testrun/checks/panic.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "panicking_thread.hpp"
 
-namespace runner {
+namespace testrun::checks {
 namespace {
 
 TEST(PanicHooks, InstalledHookSeesEveryPanicAndTakingItRestoresTheStandardOne) {
@@ -62,4 +62,4 @@ TEST(PanicDeathTest, PanicWhileWritingAReportAborts) {
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace testrun::checks

@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "checks/capture.hpp"
-#include "checks/panic.hpp"
-#include "platform/thread.hpp"
+#include "testrun/checks/capture.hpp"
+#include "testrun/checks/panic.hpp"
+#include "testrun/platform/thread.hpp"
 
-namespace runner {
+namespace testrun::checks {
 
 // Runs body on a thread named name (or an unnamed std::thread) with its output routed into
 // a fresh buffer, and returns what the buffer received.
@@ -27,7 +27,7 @@ inline std::string captured_on_thread(std::optional<std::string> name, const std
     captured = buffer->contents();
   };
   if (name) {
-    auto thread = platform::spawn_thread(*name, 1 << 20, job);
+    auto thread = testrun::platform::spawn_thread(*name, 1 << 20, job);
     EXPECT_TRUE(thread.has_value());
     thread->join();
   } else {
@@ -44,4 +44,4 @@ inline void panic_and_catch(const std::string& message, PanicLocation where) {
   }
 }
 
-}  // namespace runner
+}  // namespace testrun::checks

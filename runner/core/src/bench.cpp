@@ -1,11 +1,11 @@
-#include "runner/bench.hpp"
+#include "testrun/runner/bench.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -29,8 +29,8 @@ double time_batch(const std::function<void()>& routine, std::uint64_t iterations
 
 }  // namespace
 
-BenchSummary summarize_samples(std::vector<double> samples) {
-  BenchSummary s;
+model::BenchSummary summarize_samples(std::vector<double> samples) {
+  model::BenchSummary s;
   if (samples.empty()) return s;
   std::sort(samples.begin(), samples.end());
   const double n = static_cast<double>(samples.size());
@@ -80,7 +80,7 @@ void Bencher::iter(const std::function<void()>& routine) {
   for (int i = 0; i < 50 && (i < 5 || Clock::now() < budget_end); ++i) {
     samples.push_back(time_batch(routine, iterations));
   }
-  BenchSummary summary = summarize_samples(std::move(samples));
+  model::BenchSummary summary = runner::summarize_samples(std::move(samples));
   if (bytes != 0 && summary.median > 0) {
     // bytes per nanosecond is gigabytes per second; the summary wants megabytes.
     summary.mb_s = static_cast<std::uint64_t>(static_cast<double>(bytes) * 1000.0 / summary.median);
@@ -88,15 +88,15 @@ void Bencher::iter(const std::function<void()>& routine) {
   summary_ = summary;
 }
 
-BenchSummary run_benchmark(const BenchFn& fn) {
+model::BenchSummary run_benchmark(const model::BenchFn& fn) {
   Bencher bencher(Bencher::Mode::Measure);
   if (fn) fn(bencher);
-  return bencher.summary().value_or(BenchSummary{});
+  return bencher.summary().value_or(model::BenchSummary{});
 }
 
-void run_benchmark_once(const BenchFn& fn) {
+void run_benchmark_once(const model::BenchFn& fn) {
   Bencher bencher(Bencher::Mode::Single);
   if (fn) fn(bencher);
 }
 
-}  // namespace runner
+}  // namespace testrun::runner

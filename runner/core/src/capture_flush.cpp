@@ -1,16 +1,16 @@
-#include "runner/internal/capture_flush.hpp"
+#include "testrun/runner/internal/capture_flush.hpp"
 
 #include <utility>
 
-#include "checks/capture.hpp"
+#include "testrun/checks/capture.hpp"
 
-namespace runner {
+namespace testrun::runner {
 
-PanicHook capture_flush_hook(PanicHook previous) {
-  return [previous = std::move(previous)](const PanicInfo& info) {
-    if (!info.can_unwind) flush_capture_for_good();
+checks::PanicHook capture_flush_hook(checks::PanicHook previous) {
+  return [previous = std::move(previous)](const checks::PanicInfo& info) {
+    if (!info.can_unwind) checks::flush_capture_for_good();
     previous(info);
   };
 }
 
-}  // namespace runner
+}  // namespace testrun::runner

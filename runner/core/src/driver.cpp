@@ -1,4 +1,4 @@
-#include "runner/driver.hpp"
+#include "testrun/runner/driver.hpp"
 
 #include <deque>
 #include <map>
@@ -6,21 +6,21 @@
 #include <optional>
 #include <utility>
 
-#include "checks/debug_text.hpp"
-#include "checks/panic.hpp"
-#include "platform/io_error.hpp"
-#include "platform/output_file.hpp"
-#include "reports/run_log.hpp"
-#include "reports/sink_factory.hpp"
-#include "reports/tee_sink.hpp"
-#include "reports/terminal.hpp"
-#include "runner/internal/execution.hpp"
-#include "runner/internal/exits.hpp"
-#include "runner/internal/result_channel.hpp"
-#include "runner/internal/selection.hpp"
-#include "text/utf8.hpp"
+#include "testrun/checks/debug_text.hpp"
+#include "testrun/checks/panic.hpp"
+#include "testrun/platform/io_error.hpp"
+#include "testrun/platform/output_file.hpp"
+#include "testrun/reports/run_log.hpp"
+#include "testrun/reports/sink_factory.hpp"
+#include "testrun/reports/tee_sink.hpp"
+#include "testrun/reports/terminal.hpp"
+#include "testrun/runner/internal/execution.hpp"
+#include "testrun/runner/internal/exits.hpp"
+#include "testrun/runner/internal/result_channel.hpp"
+#include "testrun/runner/internal/selection.hpp"
+#include "testrun/text/utf8.hpp"
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -30,39 +30,39 @@ platform::Unexpected<platform::IoError> io_failure(platform::IoError error) {
   return platform::Unexpected<platform::IoError>(std::move(error));
 }
 
-bool stops_fail_fast(const RunSettings& settings, const TestVerdict& verdict) {
-  return settings.fail_fast && (std::holds_alternative<Failed>(verdict) ||
-                                std::holds_alternative<FailedWithMessage>(verdict) ||
-                                std::holds_alternative<TimedOut>(verdict));
+bool stops_fail_fast(const model::RunSettings& settings, const model::TestVerdict& verdict) {
+  return settings.fail_fast && (std::holds_alternative<model::Failed>(verdict) ||
+                                std::holds_alternative<model::FailedWithMessage>(verdict) ||
+                                std::holds_alternative<model::TimedOut>(verdict));
 }
 
 // Run log line, then the sink, then the tally (the sink sees the tally before this result).
-platform::IoStatus record_result(RunTally& tally, reports::ReportSink& sink, CompletedTest completed) {
+platform::IoStatus record_result(model::RunTally& tally, reports::ReportSink& sink, model::CompletedTest completed) {
   if (tally.run_log) {
     if (auto error = reports::write_run_log_line(*tally.run_log, completed)) return error;
   }
   if (auto error = sink.report_result(completed, tally)) return error;
-  TestOutput entry{std::move(completed.test), std::move(completed.captured_output)};
+  model::TestOutput entry{std::move(completed.test), std::move(completed.captured_output)};
   std::visit(
       [&](auto& verdict) {
         using V = std::decay_t<decltype(verdict)>;
-        if constexpr (std::is_same_v<V, Passed>) {
+        if constexpr (std::is_same_v<V, model::Passed>) {
           ++tally.passed;
           // Only the successes section reads these, and it is written only with show_output.
           if (tally.show_output) tally.successes.push_back(std::move(entry));
-        } else if constexpr (std::is_same_v<V, Failed>) {
+        } else if constexpr (std::is_same_v<V, model::Failed>) {
           ++tally.failed;
           tally.failures.push_back(std::move(entry));
-        } else if constexpr (std::is_same_v<V, FailedWithMessage>) {
+        } else if constexpr (std::is_same_v<V, model::FailedWithMessage>) {
           ++tally.failed;
           entry.output += "note: " + verdict.message;
           tally.failures.push_back(std::move(entry));
-        } else if constexpr (std::is_same_v<V, Ignored>) {
+        } else if constexpr (std::is_same_v<V, model::Ignored>) {
           ++tally.ignored;
           tally.ignores.push_back(std::move(entry));
-        } else if constexpr (std::is_same_v<V, Measured>) {
+        } else if constexpr (std::is_same_v<V, model::Measured>) {
           ++tally.measured;
-        } else if constexpr (std::is_same_v<V, TimedOut>) {
+        } else if constexpr (std::is_same_v<V, model::TimedOut>) {
           ++tally.failed;
           tally.time_failures.push_back(std::move(entry));
         }
@@ -73,20 +73,20 @@ platform::IoStatus record_result(RunTally& tally, reports::ReportSink& sink, Com
 
 // Starts one test, waits for its result and records it. `failed_fast` tells whether
 // fail-fast ends the run with this result.
-std::optional<platform::IoError> run_in_turn(const RunSettings& settings, PlannedTest& planned, bool skip,
-                                             RunTally& tally, reports::ReportSink& sink, ResultReceiver& receiver,
+std::optional<platform::IoError> run_in_turn(const model::RunSettings& settings, PlannedTest& planned, bool skip,
+                                             model::RunTally& tally, reports::ReportSink& sink, ResultReceiver& receiver,
                                              bool& failed_fast) {
   if (auto error = sink.report_start(planned.test)) return error;
   std::optional<WorkerHandle> worker =
       run_case(settings, skip, planned.id, std::move(planned.test), receiver.sender());
-  CompletedTest completed = receiver.recv();
+  model::CompletedTest completed = receiver.recv();
   join_worker(std::move(worker), completed);
   failed_fast = stops_fail_fast(settings, completed.verdict);
   return record_result(tally, sink, std::move(completed));
 }
 
-std::optional<platform::IoError> sequential_loop(const RunSettings& settings, std::vector<PlannedTest>& pending,
-                                                 bool skip, RunTally& tally, reports::ReportSink& sink,
+std::optional<platform::IoError> sequential_loop(const model::RunSettings& settings, std::vector<PlannedTest>& pending,
+                                                 bool skip, model::RunTally& tally, reports::ReportSink& sink,
                                                  ResultReceiver& receiver) {
   for (auto& planned : pending) {
     bool stop = false;
@@ -97,17 +97,17 @@ std::optional<platform::IoError> sequential_loop(const RunSettings& settings, st
 }
 
 struct WarningEntry {
-  TestId id;
-  TestCase test;
+  model::TestId id;
+  model::TestCase test;
   Clock::time_point deadline;
 };
 
 // left_running: fail-fast cut the loop short while tests were still running.
-std::optional<platform::IoError> parallel_loop(const RunSettings& settings, std::vector<PlannedTest>& pending,
-                                               bool skip, std::size_t threads, RunTally& tally,
+std::optional<platform::IoError> parallel_loop(const model::RunSettings& settings, std::vector<PlannedTest>& pending,
+                                               bool skip, std::size_t threads, model::RunTally& tally,
                                                reports::ReportSink& sink, ResultReceiver& receiver,
                                                const DriverOptions& options, bool& left_running) {
-  std::map<TestId, std::optional<WorkerHandle>> running;
+  std::map<model::TestId, std::optional<WorkerHandle>> running;
   std::deque<WarningEntry> warnings;
   std::size_t in_flight = 0;
   std::size_t next = 0;
@@ -116,8 +116,8 @@ std::optional<platform::IoError> parallel_loop(const RunSettings& settings, std:
       PlannedTest& planned = pending[next++];
       const Clock::time_point deadline = options.now() + options.warning_limit;
       if (auto error = sink.report_start(planned.test)) return error;
-      const TestId id = planned.id;
-      TestCase copy = planned.test;
+      const model::TestId id = planned.id;
+      model::TestCase copy = planned.test;
       // The entry goes in before the worker exists: a test that runs on this thread (no
       // thread could be created) has already sent its result when run_case returns.
       running[id] = std::nullopt;
@@ -126,7 +126,7 @@ std::optional<platform::IoError> parallel_loop(const RunSettings& settings, std:
       ++in_flight;
     }
 
-    std::optional<CompletedTest> completed;
+    std::optional<model::CompletedTest> completed;
     while (!completed) {
       if (warnings.empty()) {
         completed = receiver.recv();
@@ -144,7 +144,7 @@ std::optional<platform::IoError> parallel_loop(const RunSettings& settings, std:
     }
 
     auto found = running.find(completed->id);
-    if (found == running.end()) panic("received a result for a test that is not running");
+    if (found == running.end()) checks::panic("received a result for a test that is not running");
     std::optional<WorkerHandle> worker = std::move(found->second);
     running.erase(found);
     join_worker(std::move(worker), *completed);
@@ -170,15 +170,15 @@ void keep_until_exit(std::shared_ptr<ResultReceiver> receiver) {
 
 }  // namespace
 
-std::uint64_t name_column_width(std::span<const TestCase> cases) {
+std::uint64_t name_column_width(std::span<const model::TestCase> cases) {
   std::uint64_t width = 0;
-  for (const TestCase& test : cases) {
-    if (std::holds_alternative<Benchmark>(test.body)) width = std::max<std::uint64_t>(width, text::scalar_count(test.name));
+  for (const model::TestCase& test : cases) {
+    if (std::holds_alternative<model::Benchmark>(test.body)) width = std::max<std::uint64_t>(width, text::scalar_count(test.name));
   }
   return width;
 }
 
-RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases) {
+RunResult run_console(const model::RunSettings& settings, std::vector<model::TestCase> cases) {
   const std::uint64_t width = name_column_width(cases);
   std::unique_ptr<reports::ReportSink> sink = reports::make_run_sink(settings, reports::open_stdout_terminal(), width);
   if (settings.junit_file) {
@@ -189,10 +189,10 @@ RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases) 
   return run_console(settings, std::move(cases), *sink, DriverOptions{});
 }
 
-RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases, reports::ReportSink& sink,
+RunResult run_console(const model::RunSettings& settings, std::vector<model::TestCase> cases, reports::ReportSink& sink,
                       const DriverOptions& options) {
   const ExitDuringRun exit_guard;
-  RunTally tally;
+  model::RunTally tally;
   if (settings.log_file) {
     auto log = platform::OutputFile::create(settings.log_file->string());
     if (!log) return io_failure(std::move(log.error()));
@@ -206,7 +206,7 @@ RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases, 
   tally.total = plan.selected_count;
   if (auto error = sink.begin_run(tally.total, plan.shuffle_seed)) return io_failure(std::move(*error));
 
-  const std::size_t threads = effective_test_threads(settings);
+  const std::size_t threads = model::effective_test_threads(settings);
   const bool skip = !settings.run_tests;
   // Workers that fail-fast leaves running may still deliver; their sends must not fail while
   // the process winds down, so the receiver then lives until the process ends.
@@ -231,13 +231,13 @@ RunResult run_console(const RunSettings& settings, std::vector<TestCase> cases, 
     }
   }
 
-  tally.elapsed = std::chrono::duration_cast<Duration>(options.now() - start);
-  if (!settings.fail_fast && current_count(tally) != tally.total) {
-    panic(comparison_failure_text("==", debug_text(current_count(tally)), debug_text(tally.total)));
+  tally.elapsed = std::chrono::duration_cast<model::Duration>(options.now() - start);
+  if (!settings.fail_fast && model::current_count(tally) != tally.total) {
+    checks::panic(checks::comparison_failure_text("==", checks::debug_text(current_count(tally)), checks::debug_text(tally.total)));
   }
   return sink.end_run(tally);
 }
 
 
 
-}  // namespace runner
+}  // namespace testrun::runner

@@ -1,26 +1,26 @@
-#include "runner/entry.hpp"
+#include "testrun/runner/entry.hpp"
 
-#include "platform/arguments.hpp"
-#include "platform/process_exit.hpp"
-#include "platform/stack_overflow.hpp"
-#include "platform/standard_streams.hpp"
-#include "text/utf8.hpp"
-#include "checks/debug_text.hpp"
-#include "runner/internal/exits.hpp"
-#include "runner/runner_main.hpp"
-#include "checks/panic.hpp"
+#include "testrun/platform/arguments.hpp"
+#include "testrun/platform/process_exit.hpp"
+#include "testrun/platform/stack_overflow.hpp"
+#include "testrun/platform/standard_streams.hpp"
+#include "testrun/text/utf8.hpp"
+#include "testrun/checks/debug_text.hpp"
+#include "testrun/runner/internal/exits.hpp"
+#include "testrun/runner/runner_main.hpp"
+#include "testrun/checks/panic.hpp"
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
-void run_with_cases(std::vector<TestCase> cases) {
+void run_with_cases(std::vector<model::TestCase> cases, model::CliDialect dialect) {
   platform::install_stack_overflow_handler();
   // A reader that goes away (`| head`) is an I/O error the run reports, not a silent death.
   platform::prepare_standard_streams();
   try {
     const std::vector<std::string> args = unicode_arguments(platform::process_arguments());
-    runner_main(args, std::move(cases));
-  } catch (const Panic&) {
+    runner_main(args, std::move(cases), dialect);
+  } catch (const checks::Panic&) {
     // The report was written when the panic was raised.
     exit_with_failure();
   }
@@ -31,22 +31,22 @@ void run_with_cases(std::vector<TestCase> cases) {
 std::vector<std::string> unicode_arguments(std::vector<std::string> raw) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (!text::is_valid_utf8(raw[i])) {
-      panic("process argument " + std::to_string(i) + " is not valid Unicode: " +
-            debug_text(text::lossy_utf8(raw[i])));
+      checks::panic("process argument " + std::to_string(i) + " is not valid Unicode: " +
+            checks::debug_text(text::lossy_utf8(raw[i])));
     }
   }
   return raw;
 }
 
-void run_static_tests(std::span<const TestCase* const> tests) {
-  std::vector<TestCase> cases;
+void run_static_tests(std::span<const model::TestCase* const> tests, model::CliDialect dialect) {
+  std::vector<model::TestCase> cases;
   cases.reserve(tests.size());
-  for (const TestCase* test : tests) cases.push_back(*test);
-  run_with_cases(std::move(cases));
+  for (const model::TestCase* test : tests) cases.push_back(*test);
+  run_with_cases(std::move(cases), dialect);
 }
 
-void run_static_tests(std::span<const TestCase> tests) {
-  run_with_cases(std::vector<TestCase>(tests.begin(), tests.end()));
+void run_static_tests(std::span<const model::TestCase> tests, model::CliDialect dialect) {
+  run_with_cases(std::vector<model::TestCase>(tests.begin(), tests.end()), dialect);
 }
 
-}  // namespace runner
+}  // namespace testrun::runner

@@ -1,4 +1,4 @@
-#include "runner/internal/execution.hpp"
+#include "testrun/runner/internal/execution.hpp"
 
 #include <cxxabi.h>
 
@@ -8,17 +8,17 @@
 #include <typeinfo>
 #include <utility>
 
-#include "platform/backtrace.hpp"
-#include "platform/environment.hpp"
-#include "platform/thread.hpp"
-#include "runner/bench.hpp"
-#include "checks/capture.hpp"
-#include "checks/stream_state.hpp"
-#include "checks/debug_text.hpp"
-#include "model/numbers.hpp"
-#include "checks/panic.hpp"
+#include "testrun/platform/backtrace.hpp"
+#include "testrun/platform/environment.hpp"
+#include "testrun/platform/thread.hpp"
+#include "testrun/runner/bench.hpp"
+#include "testrun/checks/capture.hpp"
+#include "testrun/checks/stream_state.hpp"
+#include "testrun/checks/debug_text.hpp"
+#include "testrun/model/numbers.hpp"
+#include "testrun/checks/panic.hpp"
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
 // The name of the test the calling thread runs, for the one who must name it when the
@@ -42,23 +42,23 @@ std::string current_exception_type_name() {
 
 // A C++ exception other than Panic left the body: it was never reported as a panic, so
 // report it now (into the capture when routed) to show why the test failed.
-void report_foreign_exception(const TestCase& test, std::string_view type_name, std::string_view what) {
+void report_foreign_exception(const model::TestCase& test, std::string_view type_name, std::string_view what) {
   std::string message = "test body threw an exception of type `" + std::string(type_name) + "`";
   if (!what.empty()) message += ": " + std::string(what);
-  const PanicInfo info{message,
+  const checks::PanicInfo info{message,
                        {test.source_path, static_cast<std::uint32_t>(test.start_line),
                         static_cast<std::uint32_t>(test.start_col)},
                        true};
-  run_panic_hook(info);
+  checks::run_panic_hook(info);
 }
 
 // Runs the body and turns the way it ended into an outcome.
-BodyOutcome run_body(const TestCase& test, const std::function<void()>& body) {
+BodyOutcome run_body(const model::TestCase& test, const std::function<void()>& body) {
   try {
-    call_with_short_backtrace(body);
+    checks::call_with_short_backtrace(body);
     return Finished{};
-  } catch (const Panic& panic_value) {
-    panic_caught();
+  } catch (const checks::Panic& panic_value) {
+    checks::panic_caught();
     return PanicPayload{panic_value.message, "std::string"};
   } catch (const std::exception& error) {
     const std::string type_name = platform::demangle(typeid(error).name());
@@ -72,7 +72,7 @@ BodyOutcome run_body(const TestCase& test, const std::function<void()>& body) {
 }
 
 // A returned failure text becomes a panic value holding it, without a report.
-BodyOutcome run_plain_body(const TestCase& test, const PlainTest& plain) {
+BodyOutcome run_plain_body(const model::TestCase& test, const model::PlainTest& plain) {
   std::optional<std::string> failure;
   BodyOutcome outcome = run_body(test, [&] {
     if (plain.run) failure = plain.run();
@@ -81,48 +81,48 @@ BodyOutcome run_plain_body(const TestCase& test, const PlainTest& plain) {
   return outcome;
 }
 
-std::optional<Duration> elapsed_since(const std::optional<std::chrono::steady_clock::time_point>& start) {
+std::optional<model::Duration> elapsed_since(const std::optional<std::chrono::steady_clock::time_point>& start) {
   if (!start) return std::nullopt;
-  return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - *start);
+  return std::chrono::duration_cast<model::Duration>(std::chrono::steady_clock::now() - *start);
 }
 
-void send_result(const ResultSender& sender, CompletedTest completed) {
-  if (!sender.send(std::move(completed))) panic("failed to send the test result: the run driver is gone");
+void send_result(const ResultSender& sender, model::CompletedTest completed) {
+  if (!sender.send(std::move(completed))) checks::panic("failed to send the test result: the run driver is gone");
 }
 
 // Runs `run` (which turns the body into an outcome) with the thread's output routed to a
 // fresh capture buffer unless capture is off, timed when time limits apply, and sends the
 // assessed result; `adjust` may refine the verdict first.
 template <class Run, class Adjust>
-void run_captured(TestId id, TestCase test, bool no_capture, const std::optional<TimeLimits>& time_limits,
+void run_captured(model::TestId id, model::TestCase test, bool no_capture, const std::optional<model::TimeLimits>& time_limits,
                   const ResultSender& sender, Run&& run, Adjust&& adjust) {
-  auto buffer = std::make_shared<CaptureBuffer>();
-  std::shared_ptr<CaptureBuffer> previous;
+  auto buffer = std::make_shared<checks::CaptureBuffer>();
+  std::shared_ptr<checks::CaptureBuffer> previous;
   if (!no_capture) {
-    install_capture_streams();
-    previous = set_output_capture(buffer);
+    checks::install_capture_streams();
+    previous = checks::set_output_capture(buffer);
   }
-  reset_standard_streams();
+  checks::reset_standard_streams();
   const RunningTest running(test.name);
   std::optional<std::chrono::steady_clock::time_point> start;
   if (time_limits) start = std::chrono::steady_clock::now();
   const BodyOutcome outcome = run(test);
-  const std::optional<Duration> exec_time = elapsed_since(start);
+  const std::optional<model::Duration> exec_time = elapsed_since(start);
   if (!no_capture) set_output_capture(std::move(previous));
-  TestVerdict verdict = assess_outcome(test, outcome, time_limits, exec_time);
+  model::TestVerdict verdict = assess_outcome(test, outcome, time_limits, exec_time);
   adjust(verdict);
-  send_result(sender, CompletedTest{id, std::move(test), std::move(verdict), exec_time, buffer->contents()});
+  send_result(sender, model::CompletedTest{id, std::move(test), std::move(verdict), exec_time, buffer->contents()});
 }
 
 // Benchmarks run on the calling thread; in benchmark mode they are measured.
-void run_benchmark_case(const RunSettings& settings, TestId id, TestCase test, const Benchmark& bench,
+void run_benchmark_case(const model::RunSettings& settings, model::TestId id, model::TestCase test, const model::Benchmark& bench,
                         const ResultSender& sender) {
-  BenchSummary summary;
+  model::BenchSummary summary;
   run_captured(
       id, std::move(test), settings.no_capture, settings.time_limits, sender,
-      [&](const TestCase& running) { return run_body(running, [&] { summary = run_benchmark(bench.run); }); },
-      [&](TestVerdict& verdict) {
-        if (std::holds_alternative<Passed>(verdict)) verdict = Measured{summary};
+      [&](const model::TestCase& running) { return run_body(running, [&] { summary = run_benchmark(bench.run); }); },
+      [&](model::TestVerdict& verdict) {
+        if (std::holds_alternative<model::Passed>(verdict)) verdict = model::Measured{summary};
       });
 }
 
@@ -137,50 +137,50 @@ std::string describe_os_error(const std::error_code& error) {
   return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
-TestVerdict assess_outcome(const TestCase& test, const BodyOutcome& outcome,
-                           const std::optional<TimeLimits>& time_limits, std::optional<Duration> exec_time) {
-  TestVerdict verdict = Passed{};
+model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome& outcome,
+                           const std::optional<model::TimeLimits>& time_limits, std::optional<model::Duration> exec_time) {
+  model::TestVerdict verdict = model::Passed{};
   const auto* payload = std::get_if<PanicPayload>(&outcome);
-  if (std::holds_alternative<NoPanic>(test.panic_expectation)) {
-    if (payload != nullptr) return Failed{};
+  if (std::holds_alternative<model::NoPanic>(test.panic_expectation)) {
+    if (payload != nullptr) return model::Failed{};
   } else if (payload == nullptr) {
     std::string message = "test did not panic as expected";
     if (!test.source_path.empty()) {
       message += " at " + test.source_path + ":" + std::to_string(test.start_line) + ":" +
                  std::to_string(test.start_col);
     }
-    return FailedWithMessage{std::move(message)};
-  } else if (const auto* with = std::get_if<MustPanicWith>(&test.panic_expectation)) {
+    return model::FailedWithMessage{std::move(message)};
+  } else if (const auto* with = std::get_if<model::MustPanicWith>(&test.panic_expectation)) {
     if (!payload->text) {
-      return FailedWithMessage{"expected panic with string value,\n found non-string value: `" +
-                               debug_text(payload->type_name) + "`\n     expected substring: " +
-                               debug_text(with->expected)};
+      return model::FailedWithMessage{"expected panic with string value,\n found non-string value: `" +
+                               checks::debug_text(payload->type_name) + "`\n     expected substring: " +
+                               checks::debug_text(with->expected)};
     }
     if (payload->text->find(with->expected) == std::string::npos) {
-      return FailedWithMessage{"panic did not contain expected string\n      panic message: " +
-                               debug_text(*payload->text) + "\n expected substring: " + debug_text(with->expected)};
+      return model::FailedWithMessage{"panic did not contain expected string\n      panic message: " +
+                               checks::debug_text(*payload->text) + "\n expected substring: " + checks::debug_text(with->expected)};
     }
   }
   if (time_limits && time_limits->fail_on_excess && exec_time &&
-      *exec_time >= thresholds(test, time_limits).critical_time) {
-    verdict = TimedOut{};
+      *exec_time >= model::thresholds(test, time_limits).critical_time) {
+    verdict = model::TimedOut{};
   }
   return verdict;
 }
 
-void execute_case(TestId id, TestCase test, bool no_capture, const std::optional<TimeLimits>& time_limits,
+void execute_case(model::TestId id, model::TestCase test, bool no_capture, const std::optional<model::TimeLimits>& time_limits,
                   const ResultSender& sender) {
   run_captured(
       id, std::move(test), no_capture, time_limits, sender,
-      [](const TestCase& running) -> BodyOutcome {
-        if (const auto* plain = std::get_if<PlainTest>(&running.body)) return run_plain_body(running, *plain);
-        if (const auto* bench = std::get_if<Benchmark>(&running.body)) {
+      [](const model::TestCase& running) -> BodyOutcome {
+        if (const auto* plain = std::get_if<model::PlainTest>(&running.body)) return run_plain_body(running, *plain);
+        if (const auto* bench = std::get_if<model::Benchmark>(&running.body)) {
           // A benchmark run as a plain test: once, unmeasured.
           return run_body(running, [&] { run_benchmark_once(bench->run); });
         }
         return Finished{};
       },
-      [](TestVerdict&) {});
+      [](model::TestVerdict&) {});
 }
 
 platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawner& spawner, std::string name,
@@ -189,8 +189,8 @@ platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawn
   auto guarded = [panicked, body = std::move(body)] {
     try {
       body();
-    } catch (const Panic&) {
-      panic_caught();
+    } catch (const checks::Panic&) {
+      checks::panic_caught();
       panicked->store(true);
     } catch (...) {
       panicked->store(true);
@@ -201,32 +201,32 @@ platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawn
   return WorkerHandle{std::move(*thread), std::move(panicked)};
 }
 
-std::optional<WorkerHandle> run_case(const RunSettings& settings, bool skip, TestId id, TestCase test,
+std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id, model::TestCase test,
                                      const ResultSender& sender) {
   return run_case(settings, skip, id, std::move(test), sender, platform::spawn_thread);
 }
 
-std::optional<WorkerHandle> run_case(const RunSettings& settings, bool skip, TestId id, TestCase test,
+std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id, model::TestCase test,
                                      const ResultSender& sender, const ThreadSpawner& spawner) {
   if (skip || test.ignore) {
-    send_result(sender, CompletedTest{id, std::move(test), Ignored{}, std::nullopt, {}});
+    send_result(sender, model::CompletedTest{id, std::move(test), model::Ignored{}, std::nullopt, {}});
     return std::nullopt;
   }
-  if (const auto* bench = std::get_if<Benchmark>(&test.body)) {
-    const Benchmark body = *bench;
+  if (const auto* bench = std::get_if<model::Benchmark>(&test.body)) {
+    const model::Benchmark body = *bench;
     run_benchmark_case(settings, id, std::move(test), body, sender);
     return std::nullopt;
   }
   // Shared with the thread so that the test is still here when creation fails.
   struct Job {
-    TestId id;
-    TestCase test;
+    model::TestId id;
+    model::TestCase test;
     bool no_capture;
-    std::optional<TimeLimits> time_limits;
+    std::optional<model::TimeLimits> time_limits;
     ResultSender sender;
   };
   auto job = std::make_shared<Job>(Job{id, std::move(test), settings.no_capture, settings.time_limits, sender});
-  auto worker = spawn_worker(spawner, job->test.name, worker_stack_size(), [job] {
+  auto worker = spawn_worker(spawner, job->test.name, model::worker_stack_size(), [job] {
     execute_case(job->id, std::move(job->test), job->no_capture, job->time_limits, job->sender);
   });
   if (worker) return std::move(*worker);
@@ -234,15 +234,15 @@ std::optional<WorkerHandle> run_case(const RunSettings& settings, bool skip, Tes
     execute_case(job->id, std::move(job->test), job->no_capture, job->time_limits, job->sender);
     return std::nullopt;
   }
-  panic("failed to spawn thread to run test: " + describe_os_error(worker.error()));
+  checks::panic("failed to spawn thread to run test: " + describe_os_error(worker.error()));
 }
 
-void join_worker(std::optional<WorkerHandle> worker, CompletedTest& completed) {
+void join_worker(std::optional<WorkerHandle> worker, model::CompletedTest& completed) {
   if (!worker) return;
   worker->thread.join();
-  if (worker->panicked->load() && std::holds_alternative<Passed>(completed.verdict)) {
-    completed.verdict = FailedWithMessage{"panicked after reporting success"};
+  if (worker->panicked->load() && std::holds_alternative<model::Passed>(completed.verdict)) {
+    completed.verdict = model::FailedWithMessage{"panicked after reporting success"};
   }
 }
 
-}  // namespace runner
+}  // namespace testrun::runner

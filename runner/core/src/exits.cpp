@@ -1,4 +1,4 @@
-#include "runner/internal/exits.hpp"
+#include "testrun/runner/internal/exits.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -6,14 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "checks/panic_report.hpp"
-#include "platform/files.hpp"
-#include "platform/output_file.hpp"
-#include "platform/process_exit.hpp"
-#include "platform/standard_streams.hpp"
-#include "runner/internal/execution.hpp"
+#include "testrun/checks/panic_report.hpp"
+#include "testrun/platform/files.hpp"
+#include "testrun/platform/output_file.hpp"
+#include "testrun/platform/process_exit.hpp"
+#include "testrun/platform/standard_streams.hpp"
+#include "testrun/runner/internal/execution.hpp"
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
 constexpr int failure_status = 101;
@@ -35,7 +35,7 @@ void on_exit_during_run() {
   if (const std::optional<std::string> test = running_test_name()) {
     write_stderr("error: test " + *test + " called exit() before the run finished\n");
   } else {
-    write_stderr("error: thread '" + current_thread_display_name() + "' called exit() before the run finished\n");
+    write_stderr("error: thread '" + checks::current_thread_display_name() + "' called exit() before the run finished\n");
   }
   platform::flush_and_exit(failure_status);
 }
@@ -81,4 +81,4 @@ void exit_with_failure() {
   platform::flush_and_exit(failure_status);
 }
 
-}  // namespace runner
+}  // namespace testrun::runner

@@ -1,23 +1,23 @@
-#include "runner/internal/listing.hpp"
+#include "testrun/runner/internal/listing.hpp"
 
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
 
-#include "reports/run_log.hpp"
-#include "reports/sink_factory.hpp"
-#include "runner/internal/selection.hpp"
+#include "testrun/reports/run_log.hpp"
+#include "testrun/reports/sink_factory.hpp"
+#include "testrun/runner/internal/selection.hpp"
 
-namespace runner {
+namespace testrun::runner {
 
-platform::IoStatus list_cases(const RunSettings& settings, std::span<const TestCase> cases,
+platform::IoStatus list_cases(const model::RunSettings& settings, std::span<const model::TestCase> cases,
                               std::unique_ptr<reports::Terminal> terminal) {
   const auto sink = reports::make_listing_sink(settings, std::move(terminal));
   return list_cases(settings, cases, *sink);
 }
 
-platform::IoStatus list_cases(const RunSettings& settings, std::span<const TestCase> cases,
+platform::IoStatus list_cases(const model::RunSettings& settings, std::span<const model::TestCase> cases,
                               reports::ReportSink& sink) {
   std::optional<platform::OutputFile> log;
   if (settings.log_file) {
@@ -29,8 +29,8 @@ platform::IoStatus list_cases(const RunSettings& settings, std::span<const TestC
   if (auto error = sink.begin_discovery()) return error;
   reports::DiscoveryCounts counts;
   // Registry order: no benchmark conversion and no shuffle, whatever the settings say.
-  for (const TestCase& test : select_cases(settings, cases)) {
-    const bool benchmark = std::holds_alternative<Benchmark>(test.body);
+  for (const model::TestCase& test : select_cases(settings, cases)) {
+    const bool benchmark = std::holds_alternative<model::Benchmark>(test.body);
     const std::string_view kind = benchmark ? "benchmark" : "test";
     ++(benchmark ? counts.benchmarks : counts.tests);
     if (test.ignore) ++counts.ignored;
@@ -42,4 +42,4 @@ platform::IoStatus list_cases(const RunSettings& settings, std::span<const TestC
   return sink.end_discovery(counts);
 }
 
-}  // namespace runner
+}  // namespace testrun::runner

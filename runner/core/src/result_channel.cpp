@@ -1,10 +1,10 @@
-#include "runner/internal/result_channel.hpp"
+#include "testrun/runner/internal/result_channel.hpp"
 
 #include <utility>
 
-namespace runner {
+namespace testrun::runner {
 
-bool ResultSender::send(CompletedTest completed) const {
+bool ResultSender::send(model::CompletedTest completed) const {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (!state_->receiver_alive) return false;
@@ -22,25 +22,25 @@ ResultReceiver::~ResultReceiver() {
   state_->queue.clear();
 }
 
-CompletedTest ResultReceiver::recv() {
+model::CompletedTest ResultReceiver::recv() {
   std::unique_lock<std::mutex> lock(state_->mutex);
   state_->ready.wait(lock, [&] { return !state_->queue.empty(); });
-  CompletedTest next = std::move(state_->queue.front());
+  model::CompletedTest next = std::move(state_->queue.front());
   state_->queue.pop_front();
   return next;
 }
 
-std::optional<CompletedTest> ResultReceiver::recv_timeout(std::chrono::nanoseconds timeout) {
+std::optional<model::CompletedTest> ResultReceiver::recv_timeout(std::chrono::nanoseconds timeout) {
   std::unique_lock<std::mutex> lock(state_->mutex);
   if (timeout > std::chrono::nanoseconds::zero()) {
     state_->ready.wait_for(lock, timeout, [&] { return !state_->queue.empty(); });
   }
   if (state_->queue.empty()) return std::nullopt;
-  CompletedTest next = std::move(state_->queue.front());
+  model::CompletedTest next = std::move(state_->queue.front());
   state_->queue.pop_front();
   return next;
 }
 
-std::optional<CompletedTest> ResultReceiver::try_recv() { return recv_timeout(std::chrono::nanoseconds::zero()); }
+std::optional<model::CompletedTest> ResultReceiver::try_recv() { return recv_timeout(std::chrono::nanoseconds::zero()); }
 
-}  // namespace runner
+}  // namespace testrun::runner

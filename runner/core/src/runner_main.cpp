@@ -1,26 +1,26 @@
-#include "runner/runner_main.hpp"
+#include "testrun/runner/runner_main.hpp"
 
 #include <utility>
 
-#include "checks/capture.hpp"
-#include "checks/panic.hpp"
-#include "model/build_farm.hpp"
-#include "model/cli.hpp"
-#include "platform/files.hpp"
-#include "platform/output_file.hpp"
-#include "runner/driver.hpp"
-#include "runner/internal/capture_flush.hpp"
-#include "runner/internal/exits.hpp"
-#include "runner/internal/listing.hpp"
+#include "testrun/checks/capture.hpp"
+#include "testrun/checks/panic.hpp"
+#include "testrun/model/build_farm.hpp"
+#include "testrun/model/cli.hpp"
+#include "testrun/platform/files.hpp"
+#include "testrun/platform/output_file.hpp"
+#include "testrun/runner/driver.hpp"
+#include "testrun/runner/internal/capture_flush.hpp"
+#include "testrun/runner/internal/exits.hpp"
+#include "testrun/runner/internal/listing.hpp"
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
 // The settings a build farm's environment adds: its filter first, this process's shard and
 // the JUnit copy; its status and premature-exit files are created here. A malformed shard
 // pair, or a file that cannot be created, ends the process with status 101.
-RunSettings with_build_farm(RunSettings settings) {
-  auto farm = build_farm_from_environment();
+model::RunSettings with_build_farm(model::RunSettings settings) {
+  auto farm = model::build_farm_from_environment();
   if (!farm) exit_with_rejection(farm.error());
   if (farm->premature_exit_file) {
     if (auto error = mark_running(*farm->premature_exit_file)) exit_with_io_error(*error);
@@ -38,16 +38,16 @@ RunSettings with_build_farm(RunSettings settings) {
 
 }  // namespace
 
-void runner_main(std::span<const std::string> args, std::vector<TestCase> cases) {
-  const ParseOutcome outcome = parse_run_settings(args);
-  if (outcome.kind == ParseOutcome::Kind::Rejected) exit_with_rejection(outcome.message);
+void runner_main(std::span<const std::string> args, std::vector<model::TestCase> cases, model::CliDialect dialect) {
+  const model::ParseOutcome outcome = model::parse_run_settings(args, dialect);
+  if (outcome.kind == model::ParseOutcome::Kind::Rejected) exit_with_rejection(outcome.message);
   // A help text that could not be written is a failure, and so is a warning that could not
   // be: once the run or listing has had its say, nothing else would report it.
-  if (outcome.kind == ParseOutcome::Kind::HelpShown) {
+  if (outcome.kind == model::ParseOutcome::Kind::HelpShown) {
     if (outcome.write_error) exit_with_io_error(*outcome.write_error);
     return;
   }
-  const RunSettings settings = with_build_farm(outcome.settings);
+  const model::RunSettings settings = with_build_farm(outcome.settings);
   if (settings.list) {
     if (auto error = list_cases(settings, cases, nullptr)) exit_with_io_error(*error);
     if (outcome.write_error) exit_with_io_error(*outcome.write_error);
@@ -55,14 +55,14 @@ void runner_main(std::span<const std::string> args, std::vector<TestCase> cases)
     return;
   }
   // Before any worker exists, so no thread prints while the streams are switched.
-  install_capture_streams();
-  if (!settings.no_capture) set_panic_hook(capture_flush_hook(take_panic_hook()));
+  checks::install_capture_streams();
+  if (!settings.no_capture) checks::set_panic_hook(runner::capture_flush_hook(checks::take_panic_hook()));
   auto result = run_console(settings, std::move(cases));
-  (void)take_panic_hook();
+  (void)checks::take_panic_hook();
   if (!result) exit_with_io_error(result.error());
   if (!*result) exit_with_failure();
   if (outcome.write_error) exit_with_io_error(*outcome.write_error);
   end_normally();
 }
 
-}  // namespace runner
+}  // namespace testrun::runner

@@ -1,10 +1,10 @@
-#include "runner/internal/shuffle.hpp"
+#include "testrun/runner/internal/shuffle.hpp"
 
 #include <utility>
 
-#include "runner/internal/siphash.hpp"
+#include "testrun/runner/internal/siphash.hpp"
 
-namespace runner {
+namespace testrun::runner {
 
 std::uint64_t names_hash(std::span<const PlannedTest> cases) {
   SipHasher13 hasher(0, 0);
@@ -32,4 +32,4 @@ void shuffle_cases(std::uint64_t seed, std::vector<PlannedTest>& cases) {
   }
 }
 
-}  // namespace runner
+}  // namespace testrun::runner

@@ -1,8 +1,8 @@
-#include "runner/internal/siphash.hpp"
+#include "testrun/runner/internal/siphash.hpp"
 
 #include <bit>
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
 struct State {
@@ -84,4 +84,4 @@ std::uint64_t siphash13(std::uint64_t key0, std::uint64_t key1, std::string_view
   return hasher.finish();
 }
 
-}  // namespace runner
+}  // namespace testrun::runner

@@ -1,11 +1,11 @@
-#include "model/build_farm.hpp"
+#include "testrun/model/build_farm.hpp"
 
 #include <limits>
 
-#include "model/numbers.hpp"
-#include "platform/environment.hpp"
+#include "testrun/model/numbers.hpp"
+#include "testrun/platform/environment.hpp"
 
-namespace runner {
+namespace testrun::model {
 namespace {
 
 // A variable's value when it is set to something.
@@ -51,4 +51,4 @@ platform::Expected<BuildFarm, std::string> build_farm_from_environment() {
   return farm;
 }
 
-}  // namespace runner
+}  // namespace testrun::model

@@ -1,4 +1,4 @@
-#include "model/cli.hpp"
+#include "testrun/model/cli.hpp"
 
 #include <array>
 #include <cstddef>
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "option_table.hpp"
-#include "model/internal/help.hpp"
-#include "platform/standard_streams.hpp"
+#include "testrun/model/internal/help.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
-namespace runner {
+namespace testrun::model {
 
 namespace {
 
@@ -166,8 +166,10 @@ platform::IoStatus warn_deprecated(const ScanResult& scan, const ParseWriters& w
 
 // Settings from a scan without help: each row gated and derived in turn; the first refusal
 // gives Rejected, and only an accepted line gets the deprecation warnings.
-ParseOutcome derive_settings(const ScanResult& scan, const ParseWriters& writers) {
+ParseOutcome derive_settings(const ScanResult& scan, const ParseWriters& writers, CliDialect dialect) {
   options::Derivation derivation;
+  // A project's own executable has no gate to open.
+  derivation.unstable = dialect == CliDialect::Framework;
   derivation.settings.filters = scan.free;
   for (const Id id : options::DERIVATION_ORDER) {
     const auto& row = TABLE[id];
@@ -187,7 +189,8 @@ ParseOutcome derive_settings(const ScanResult& scan, const ParseWriters& writers
 
 }  // namespace
 
-ParseOutcome parse_run_settings(std::span<const std::string> args, const ParseWriters& writers) {
+ParseOutcome parse_run_settings(std::span<const std::string> args, const ParseWriters& writers,
+                                CliDialect dialect) {
   ScanResult scan;
   if (auto failure = scan_arguments(args, scan)) {
     return ParseOutcome::rejected(std::move(*failure));
@@ -196,19 +199,19 @@ ParseOutcome parse_run_settings(std::span<const std::string> args, const ParseWr
     ParseOutcome outcome = ParseOutcome::help_shown();
     if (writers.out) {
       outcome.write_error =
-          writers.out(help_text(args.empty() ? std::string_view("...") : std::string_view(args.front())));
+          writers.out(help_text(args.empty() ? std::string_view("...") : std::string_view(args.front()), dialect));
     }
     return outcome;
   }
-  return derive_settings(scan, writers);
+  return derive_settings(scan, writers, dialect);
 }
 
-ParseOutcome parse_run_settings(std::span<const std::string> args) {
+ParseOutcome parse_run_settings(std::span<const std::string> args, CliDialect dialect) {
   const ParseWriters standard{
       [](std::string_view text) { return platform::write_all(platform::standard_output, text); },
       [](std::string_view text) { return platform::write_all(platform::standard_error, text); },
   };
-  return parse_run_settings(args, standard);
+  return parse_run_settings(args, standard, dialect);
 }
 
-}  // namespace runner
+}  // namespace testrun::model

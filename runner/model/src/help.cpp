@@ -1,4 +1,4 @@
-#include "model/internal/help.hpp"
+#include "testrun/model/internal/help.hpp"
 
 #include <string>
 #include <string_view>
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "option_table.hpp"
-#include "text/utf8.hpp"
+#include "testrun/text/utf8.hpp"
 
-namespace runner {
+namespace testrun::model {
 
 namespace {
 
@@ -125,6 +125,52 @@ Test Attributes:
                these tests.
 )";
 
+// What a project's own executable says after its options: the same rules, the variables it
+// reads and how its tests are written, in the C++ API's words.
+constexpr std::string_view FRAMEWORK_CLOSING_TEXT =
+    R"(The FILTER string is tested against the name of all tests, and only those
+tests whose names contain the filter are run. Multiple filter strings may
+be passed, which will run all tests matching any of the filters.
+
+By default, all tests are run in parallel, each on a thread of its own in this
+process. This can be altered with the --test-threads flag (set it to 1) or the
+TESTRUN_THREADS environment variable.
+
+By default, the tests are run in alphabetical order. Use --shuffle to run
+the tests in random order. Pass the generated "shuffle seed" to
+--shuffle-seed to run the tests in the same order again. Note that
+--shuffle and --shuffle-seed do not affect whether the tests are run in
+parallel.
+
+All tests have their standard output and standard error captured by default:
+std::cout, std::cerr, std::clog, printf and what the threads a test starts
+print. This can be overridden with the --no-capture flag, or with
+TESTRUN_NOCAPTURE set to a value other than "0".
+
+Environment:
+
+    XML_OUTPUT_FILE      Also write the run's JUnit report to this file,
+                         whatever --format shows on the console
+    TESTRUN_THREADS      Number of threads, as --test-threads
+    TESTRUN_SHUFFLE      Set (to anything but "0"): as --shuffle
+    TESTRUN_SHUFFLE_SEED A seed, as --shuffle-seed
+    TESTRUN_MIN_STACK    Stack size of each test's thread, in bytes
+    TESTRUN_BACKTRACE    Set (to anything but "0"): a short backtrace with each
+                         panic report; "full": every frame
+
+Writing tests (#include <testrun/testrun.hpp>):
+
+    TESTRUN_TEST(name) { ... } - Registers a test; a failed CHECK, CHECK_EQ,
+        CHECK_NE or an exception that escapes the body fails it.
+    TESTRUN_TEST(name, testrun::should_panic()) - The test passes only if its
+        body panics. With testrun::should_panic("text"), the panic message
+        must also contain the given text.
+    TESTRUN_TEST(name, testrun::ignore("reason")) - Left out of normal runs;
+        --ignored or --include-ignored runs it.
+    TESTRUN_BENCH(name, bencher) { bencher.iter([] { ... }); } - Registers
+        a benchmark, run with --bench and once as a test otherwise.
+)";
+
 }  // namespace
 
 std::string help_row(std::string_view head, std::string_view description) {
@@ -146,20 +192,22 @@ std::string help_row(std::string_view head, std::string_view description) {
   return row;
 }
 
-std::string help_text(std::string_view program) {
+std::string help_text(std::string_view program, CliDialect dialect) {
+  const bool framework = dialect == CliDialect::Framework;
   std::string text = "Usage: ";
   text += program;
   text += " [OPTIONS] [FILTERS...]\n\nOptions:\n";
   for (const auto& option : options::TABLE) {
-    if (!option.in_help) {
+    if (!option.in_help || (framework && !option.in_framework_help)) {
       continue;
     }
-    text += help_row(option_head(option), option.description);
+    const bool own_words = framework && !option.framework_description.empty();
+    text += help_row(option_head(option), own_words ? option.framework_description : option.description);
     text += '\n';
   }
   text += "\n\n";
-  text += CLOSING_TEXT;
+  text += framework ? FRAMEWORK_CLOSING_TEXT : CLOSING_TEXT;
   return text;
 }
 
-}  // namespace runner
+}  // namespace testrun::model

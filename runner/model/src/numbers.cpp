@@ -1,8 +1,8 @@
-#include "model/numbers.hpp"
+#include "testrun/model/numbers.hpp"
 
 #include <algorithm>
 
-namespace runner {
+namespace testrun::model {
 
 platform::Expected<std::uint64_t, NumberError> parse_unsigned(std::string_view text,
                                                               std::uint64_t max) {
@@ -41,4 +41,4 @@ std::string_view number_error_reason(NumberError error) {
   return "invalid digit found in string";
 }
 
-}  // namespace runner
+}  // namespace testrun::model

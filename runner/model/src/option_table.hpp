@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "model/numbers.hpp"
-#include "model/settings.hpp"
-#include "platform/environment.hpp"
+#include "testrun/model/numbers.hpp"
+#include "testrun/model/settings.hpp"
+#include "testrun/platform/environment.hpp"
 
-namespace runner::options {
+namespace testrun::model::options {
 
 enum class Kind : std::uint8_t { Flag, Value, RepeatedValue };
 
@@ -42,6 +42,9 @@ struct OptionRow {
   bool in_help = true;             // has a help row
   bool deprecated = false;         // warned about when the command line is accepted
   std::string_view description{};  // help text; line breaks are kept, indentation is not
+  // The help text in a project's own executable, where it differs; `in_help` there too.
+  std::string_view framework_description{};
+  bool in_framework_help = true;   // has a help row in a project's own executable
   Derive derive = nullptr;         // parses the value, refuses it or writes its setting
 
   // The name an option is known by in messages: its long name, else its letter.
@@ -214,7 +217,8 @@ inline Refusal enable_unstable_options(Found found, Derivation& d) {
   if (!occurred(found)) {
     return std::nullopt;
   }
-  if (!platform::env_var("TESTRUN_UNSTABLE")) {
+  // Open already (a project's own executable): -Z unstable-options is accepted and changes nothing.
+  if (!d.unstable && !platform::env_var("TESTRUN_UNSTABLE")) {
     return "the option `Z` is only accepted on the nightly compiler";
   }
   if (found.front() != "unstable-options") {
@@ -311,9 +315,11 @@ inline constexpr std::array<OptionRow, Count> TABLE{{
      .description = "Run ignored and not ignored tests", .derive = set_include_ignored},
     {.long_name = "ignored", .description = "Run only ignored tests", .derive = set_ignored},
     {.long_name = "force-run-in-process", .unstable = true,
-     .description = "Forces tests to run in-process when panic=abort", .derive = set_force_run_in_process},
+     .description = "Forces tests to run in-process when panic=abort",
+     .framework_description = "Accepted for compatibility: tests always run in this process", .derive = set_force_run_in_process},
     {.long_name = "exclude-should-panic", .unstable = true,
-     .description = "Excludes tests marked as should_panic", .derive = set_exclude_should_panic},
+     .description = "Excludes tests marked as should_panic",
+     .framework_description = "Excludes tests marked testrun::should_panic", .derive = set_exclude_should_panic},
     {.long_name = "test", .description = "Run tests and not benchmarks", .derive = set_test},
     {.long_name = "bench", .description = "Run benchmarks instead of tests", .derive = set_bench},
     {.long_name = "list", .description = "List all tests and benchmarks", .derive = set_list},
@@ -345,12 +351,18 @@ inline constexpr std::array<OptionRow, Count> TABLE{{
                     "    terse  = Display one character per test;\n"
                     "    json   = Output a json document;\n"
                     "    junit  = Output a JUnit document\n",
+     .framework_description = "Configure formatting of output:\n"
+                              "    pretty = Print verbose output;\n"
+                              "    terse  = Display one character per test;\n"
+                              "    json   = One JSON object per line for each event;\n"
+                              "    junit  = Output a JUnit document (see XML_OUTPUT_FILE below)\n",
      .derive = set_format},
     {.long_name = "show-output",
      .description = "Show captured stdout of successful tests", .derive = set_show_output},
     {.short_name = "Z", .kind = Kind::Value, .hint = "unstable-options",
      .description = "Enable nightly-only flags:\n"
                     "    unstable-options = Allow use of experimental features",
+     .in_framework_help = false,
      .derive = enable_unstable_options},
     {.long_name = "report-time", .unstable = true,
      .description = "Show execution time of each test.\n"
@@ -417,4 +429,4 @@ constexpr bool derives_every_row_once() {
 }
 static_assert(derives_every_row_once());
 
-}  // namespace runner::options
+}  // namespace testrun::model::options

@@ -1,4 +1,4 @@
-#include "model/settings.hpp"
+#include "testrun/model/settings.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/environment.hpp"
-#include "platform/processors.hpp"
-#include "platform/standard_streams.hpp"
-#include "model/numbers.hpp"
-#include "checks/panic.hpp"
+#include "testrun/platform/environment.hpp"
+#include "testrun/platform/processors.hpp"
+#include "testrun/platform/standard_streams.hpp"
+#include "testrun/model/numbers.hpp"
+#include "testrun/checks/panic.hpp"
 
-namespace runner {
+namespace testrun::model {
 
 namespace {
 
@@ -31,7 +31,7 @@ std::chrono::nanoseconds saturating_millis(std::uint64_t millis) {
 std::uint64_t duration_part(const char* variable, std::string_view part) {
   const auto value = parse_unsigned(part);
   if (!value) {
-    panic("Duration value in variable " + std::string(variable) + " is expected to be a number, but got " +
+    checks::panic("Duration value in variable " + std::string(variable) + " is expected to be a number, but got " +
           std::string(part));
   }
   return *value;
@@ -46,7 +46,7 @@ std::size_t effective_test_threads(const RunSettings& settings) {
   if (const auto value = platform::env_var("TESTRUN_THREADS")) {
     const auto threads = parse_unsigned(*value, std::numeric_limits<std::size_t>::max());
     if (!threads || *threads == 0) {
-      panic("TESTRUN_THREADS is `" + *value + "`, should be a positive integer.");
+      checks::panic("TESTRUN_THREADS is `" + *value + "`, should be a positive integer.");
     }
     return static_cast<std::size_t>(*threads);
   }
@@ -78,14 +78,14 @@ TimeLimit time_limit_from_env(const char* variable, TimeLimit fallback) {
   }
   const auto comma = value->find(',');
   if (comma == std::string::npos) {
-    panic("Duration variable " + std::string(variable) +
+    checks::panic("Duration variable " + std::string(variable) +
           " expected to have 2 numbers separated by comma, but got " + *value);
   }
   const std::string_view text = *value;
   const std::uint64_t warn = duration_part(variable, text.substr(0, comma));
   const std::uint64_t critical = duration_part(variable, text.substr(comma + 1));
   if (critical < warn) {
-    panic("Test execution warn time should be less or equal to the critical time");
+    checks::panic("Test execution warn time should be less or equal to the critical time");
   }
   return TimeLimit{saturating_millis(warn), saturating_millis(critical)};
 }
@@ -106,7 +106,7 @@ std::optional<std::uint64_t> shuffle_seed_from_env() {
   }
   const auto seed = parse_unsigned(*value);
   if (!seed) {
-    panic("TESTRUN_SHUFFLE_SEED is `" + *value + "`, should be a number.");
+    checks::panic("TESTRUN_SHUFFLE_SEED is `" + *value + "`, should be a number.");
   }
   return *seed;
 }
@@ -127,4 +127,4 @@ std::size_t worker_stack_size() {
   return size;
 }
 
-}  // namespace runner
+}  // namespace testrun::model

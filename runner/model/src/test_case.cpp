@@ -1,8 +1,8 @@
-#include "model/test_case.hpp"
+#include "testrun/model/test_case.hpp"
 
-#include "model/settings.hpp"
+#include "testrun/model/settings.hpp"
 
-namespace runner {
+namespace testrun::model {
 
 std::uint64_t current_count(const RunTally& tally) {
   return tally.passed + tally.failed + tally.ignored + tally.measured;
@@ -27,4 +27,4 @@ TimeLimit thresholds(const TestCase& test, const std::optional<TimeLimits>& limi
   return TimeLimit{std::chrono::seconds(60), std::chrono::seconds(120)};
 }
 
-}  // namespace runner
+}  // namespace testrun::model

@@ -1,4 +1,4 @@
-#include "model/cli.hpp"
+#include "testrun/model/cli.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +14,22 @@
 #include <variant>
 #include <vector>
 
-#include "platform/internal/descriptor_redirect.hpp"
+#include "testrun/platform/internal/descriptor_redirect.hpp"
 #include "test_support/env_guard.hpp"
 #include "test_support/files.hpp"
 #include "test_support/not_unicode.hpp"
 #include "test_support/quiet_panics.hpp"
-#include "checks/panic.hpp"
-#include "model/settings.hpp"
+#include "testrun/checks/panic.hpp"
+#include "testrun/model/settings.hpp"
 
 namespace {
 
-using runner::ColorChoice;
-using runner::IgnoredMode;
-using runner::ParseOutcome;
-using runner::ReportFormat;
-using runner::RunSettings;
-using runner::TimeLimits;
+using testrun::model::ColorChoice;
+using testrun::model::IgnoredMode;
+using testrun::model::ParseOutcome;
+using testrun::model::ReportFormat;
+using testrun::model::RunSettings;
+using testrun::model::TimeLimits;
 using test_support::EnvGuard;
 using test_support::EnvSettings;
 
@@ -96,19 +96,19 @@ Captured parse(const std::vector<std::string>& tail, const EnvSettings& env) {
   std::vector<std::string> args{PROGRAM};
   args.insert(args.end(), tail.begin(), tail.end());
   Captured captured;
-  const runner::ParseWriters writers{
-      [&](std::string_view text) -> platform::IoStatus {
+  const testrun::model::ParseWriters writers{
+      [&](std::string_view text) -> testrun::platform::IoStatus {
         captured.out += text;
         return std::nullopt;
       },
-      [&](std::string_view text) -> platform::IoStatus {
+      [&](std::string_view text) -> testrun::platform::IoStatus {
         captured.err += text;
         return std::nullopt;
       },
   };
   try {
-    captured.outcome = runner::parse_run_settings(args, writers);
-  } catch (const runner::Panic& panic) {
+    captured.outcome = testrun::model::parse_run_settings(args, writers);
+  } catch (const testrun::checks::Panic& panic) {
     captured.panic = panic.message;
   }
   return captured;
@@ -571,7 +571,7 @@ TEST(ParseRunSettings, EveryHelpRowAloneIsAcceptedWithUnstableOptionsAndOtherwis
 std::string written_to_descriptor(int fd, const std::function<void()>& fn) {
   const auto path = test_support::scratch_dir("cli_test") / "written";
   {
-    const platform::DescriptorRedirect redirect(fd, path.string());
+    const testrun::platform::DescriptorRedirect redirect(fd, path.string());
     fn();
   }
   return read_file(path.string());
@@ -582,34 +582,34 @@ TEST(ParseRunSettings, DefaultWritersUseTheStandardDescriptors) {
   const std::vector<std::string> help_args{PROGRAM, "-h"};
   const std::vector<std::string> log_args{PROGRAM, "--logfile", "run.log"};
   std::optional<ParseOutcome> outcome;
-  const std::string out = written_to_descriptor(1, [&] { outcome = runner::parse_run_settings(help_args); });
+  const std::string out = written_to_descriptor(1, [&] { outcome = testrun::model::parse_run_settings(help_args); });
   EXPECT_EQ(outcome->kind, ParseOutcome::Kind::HelpShown);
   EXPECT_EQ(out, read_file(PROJECT_SOURCE_DIR "/runner/model/tests/golden/help.txt"));
-  const std::string err = written_to_descriptor(2, [&] { outcome = runner::parse_run_settings(log_args); });
+  const std::string err = written_to_descriptor(2, [&] { outcome = testrun::model::parse_run_settings(log_args); });
   EXPECT_EQ(outcome->kind, ParseOutcome::Kind::Run);
   EXPECT_EQ(err, "warning: `--logfile` is deprecated");
 }
 
 TEST(ParseRunSettings, WritesThatFailAreGivenBack) {
   EnvGuard guard;
-  const platform::IoError full{std::make_error_code(std::errc::no_space_on_device), {}};
-  const runner::ParseWriters failing{
-      [&](std::string_view) -> platform::IoStatus { return full; },
-      [&](std::string_view) -> platform::IoStatus { return full; },
+  const testrun::platform::IoError full{std::make_error_code(std::errc::no_space_on_device), {}};
+  const testrun::model::ParseWriters failing{
+      [&](std::string_view) -> testrun::platform::IoStatus { return full; },
+      [&](std::string_view) -> testrun::platform::IoStatus { return full; },
   };
   const std::vector<std::string> help{PROGRAM, "--help"};
-  const ParseOutcome shown = runner::parse_run_settings(help, failing);
+  const ParseOutcome shown = testrun::model::parse_run_settings(help, failing);
   EXPECT_EQ(shown.kind, ParseOutcome::Kind::HelpShown);
   ASSERT_TRUE(shown.write_error.has_value());
   EXPECT_EQ(shown.write_error->code, std::errc::no_space_on_device);
 
   const std::vector<std::string> logfile{PROGRAM, "--logfile", "run.log"};
-  const ParseOutcome warned = runner::parse_run_settings(logfile, failing);
+  const ParseOutcome warned = testrun::model::parse_run_settings(logfile, failing);
   EXPECT_EQ(warned.kind, ParseOutcome::Kind::Run);
   EXPECT_TRUE(warned.write_error.has_value());
 
   const std::vector<std::string> plain{PROGRAM};
-  EXPECT_FALSE(runner::parse_run_settings(plain, failing).write_error.has_value());
+  EXPECT_FALSE(testrun::model::parse_run_settings(plain, failing).write_error.has_value());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "model/settings.hpp"
+#include "testrun/model/settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,18 @@
 
 #include "test_support/env_guard.hpp"
 #include "test_support/not_unicode.hpp"
-#include "platform/processors.hpp"
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/processors.hpp"
+#include "testrun/platform/standard_streams.hpp"
 #include "test_support/quiet_panics.hpp"
-#include "model/numbers.hpp"
-#include "checks/panic.hpp"
+#include "testrun/model/numbers.hpp"
+#include "testrun/checks/panic.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using runner::NumberError;
-using runner::RunSettings;
-using runner::TimeLimit;
+using testrun::model::NumberError;
+using testrun::model::RunSettings;
+using testrun::model::TimeLimit;
 using test_support::EnvGuard;
 using Env = test_support::EnvSettings;
 
@@ -30,7 +30,7 @@ std::optional<std::string> panic_of(const std::function<void()>& fn) {
   test_support::QuietPanics quiet;
   try {
     fn();
-  } catch (const runner::Panic& panic) {
+  } catch (const testrun::checks::Panic& panic) {
     return panic.message;
   }
   return std::nullopt;
@@ -68,7 +68,7 @@ TEST(UnsignedNumbers, DigitsWithOptionalPlus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("[" + c.text + "]");
-    const auto got = runner::parse_unsigned(c.text, c.max);
+    const auto got = testrun::model::parse_unsigned(c.text, c.max);
     if (c.value) {
       ASSERT_TRUE(got.has_value());
       EXPECT_EQ(*got, *c.value);
@@ -77,9 +77,9 @@ TEST(UnsignedNumbers, DigitsWithOptionalPlus) {
       EXPECT_EQ(got.error(), *c.error);
     }
   }
-  EXPECT_EQ(runner::number_error_reason(NumberError::Empty), "cannot parse integer from empty string");
-  EXPECT_EQ(runner::number_error_reason(NumberError::InvalidDigit), "invalid digit found in string");
-  EXPECT_EQ(runner::number_error_reason(NumberError::TooLarge), "number too large to fit in target type");
+  EXPECT_EQ(testrun::model::number_error_reason(NumberError::Empty), "cannot parse integer from empty string");
+  EXPECT_EQ(testrun::model::number_error_reason(NumberError::InvalidDigit), "invalid digit found in string");
+  EXPECT_EQ(testrun::model::number_error_reason(NumberError::TooLarge), "number too large to fit in target type");
 }
 
 TEST(EffectiveTestThreads, OptionThenVariableThenProcessors) {
@@ -87,13 +87,13 @@ TEST(EffectiveTestThreads, OptionThenVariableThenProcessors) {
   with_option.test_threads = 3;
   {
     EnvGuard env(Env{{"TESTRUN_THREADS", "x"}});
-    EXPECT_EQ(runner::effective_test_threads(with_option), 3U) << "the option wins; the variable is not read";
+    EXPECT_EQ(testrun::model::effective_test_threads(with_option), 3U) << "the option wins; the variable is not read";
   }
   const RunSettings defaults;
   {
     EnvGuard env;
-    const unsigned processors = platform::processor_count();
-    EXPECT_EQ(runner::effective_test_threads(defaults), processors == 0 ? 1U : processors);
+    const unsigned processors = testrun::platform::processor_count();
+    EXPECT_EQ(testrun::model::effective_test_threads(defaults), processors == 0 ? 1U : processors);
   }
   struct Case {
     std::string value;
@@ -101,14 +101,14 @@ TEST(EffectiveTestThreads, OptionThenVariableThenProcessors) {
   };
   for (const auto& [value, threads] : std::vector<Case>{{"1", 1}, {"+4", 4}, {"017", 17}}) {
     EnvGuard env(Env{{"TESTRUN_THREADS", value}});
-    EXPECT_EQ(runner::effective_test_threads(defaults), threads) << value;
+    EXPECT_EQ(testrun::model::effective_test_threads(defaults), threads) << value;
   }
   {
     // Read again on every call.
     EnvGuard env(Env{{"TESTRUN_THREADS", "2"}});
-    EXPECT_EQ(runner::effective_test_threads(defaults), 2U);
+    EXPECT_EQ(testrun::model::effective_test_threads(defaults), 2U);
     env.set("TESTRUN_THREADS", "5");
-    EXPECT_EQ(runner::effective_test_threads(defaults), 5U);
+    EXPECT_EQ(testrun::model::effective_test_threads(defaults), 5U);
   }
 }
 
@@ -116,29 +116,29 @@ TEST(EffectiveTestThreads, MalformedVariablePanics) {
   const RunSettings defaults;
   for (const std::string value : {"0", "00", "+0", "x", "", "-1", " 2", "18446744073709551616"}) {
     EnvGuard env(Env{{"TESTRUN_THREADS", value}});
-    EXPECT_EQ(panic_of([&] { (void)runner::effective_test_threads(defaults); }),
+    EXPECT_EQ(panic_of([&] { (void)testrun::model::effective_test_threads(defaults); }),
               "TESTRUN_THREADS is `" + value + "`, should be a positive integer.");
   }
   {
     // Not valid Unicode: unset, so the processor count applies.
     EnvGuard env(Env{{"TESTRUN_THREADS", test_support::NOT_UNICODE}});
-    EXPECT_EQ(panic_of([&] { (void)runner::effective_test_threads(defaults); }), std::nullopt);
+    EXPECT_EQ(panic_of([&] { (void)testrun::model::effective_test_threads(defaults); }), std::nullopt);
   }
 }
 
 TEST(ColorEnabled, ChoiceCaptureAndTerminal) {
   RunSettings settings;
-  settings.color = runner::ColorChoice::Always;
+  settings.color = testrun::model::ColorChoice::Always;
   settings.no_capture = true;
-  EXPECT_TRUE(runner::color_enabled(settings));
-  settings.color = runner::ColorChoice::Never;
+  EXPECT_TRUE(testrun::model::color_enabled(settings));
+  settings.color = testrun::model::ColorChoice::Never;
   settings.no_capture = false;
-  EXPECT_FALSE(runner::color_enabled(settings));
-  settings.color = runner::ColorChoice::Auto;
+  EXPECT_FALSE(testrun::model::color_enabled(settings));
+  settings.color = testrun::model::ColorChoice::Auto;
   settings.no_capture = true;
-  EXPECT_FALSE(runner::color_enabled(settings)) << "printing tests would interleave with colour codes";
+  EXPECT_FALSE(testrun::model::color_enabled(settings)) << "printing tests would interleave with colour codes";
   settings.no_capture = false;
-  EXPECT_EQ(runner::color_enabled(settings), platform::stdout_is_terminal());
+  EXPECT_EQ(testrun::model::color_enabled(settings), testrun::platform::stdout_is_terminal());
 }
 
 TEST(TimeLimitFromEnv, ValuesAndMessages) {
@@ -175,7 +175,7 @@ TEST(TimeLimitFromEnv, ValuesAndMessages) {
       env.set(var, *c.value);
     }
     std::optional<TimeLimit> got;
-    const auto panic = panic_of([&] { got = runner::time_limit_from_env(var, fallback); });
+    const auto panic = panic_of([&] { got = testrun::model::time_limit_from_env(var, fallback); });
     if (c.limit) {
       ASSERT_EQ(panic, std::nullopt);
       EXPECT_EQ(got, c.limit);
@@ -187,7 +187,7 @@ TEST(TimeLimitFromEnv, ValuesAndMessages) {
 
 TEST(TimeLimitsFromEnv, EachCategoryFromItsVariable) {
   EnvGuard env(Env{{"TESTRUN_TIME_UNIT", "1,2"}, {"TESTRUN_TIME_DOCTEST", "5,6"}});
-  const runner::TimeLimits limits = runner::time_limits_from_env(true);
+  const testrun::model::TimeLimits limits = testrun::model::time_limits_from_env(true);
   EXPECT_TRUE(limits.fail_on_excess);
   EXPECT_EQ(limits.unit, (TimeLimit{1ms, 2ms}));
   EXPECT_EQ(limits.integration, (TimeLimit{500ms, 1000ms}));
@@ -201,7 +201,7 @@ TEST(MinStack, OnlyPlainUnsignedDecimalsCount) {
       {"0065536", 65536},       {"64k", fallback},     {"-65536", fallback}, {"+", fallback},
       {" 65536", fallback},     {"18446744073709551616", fallback},
   };
-  for (const auto& [value, size] : cases) EXPECT_EQ(runner::parse_min_stack(value), size) << value.value_or("<unset>");
+  for (const auto& [value, size] : cases) EXPECT_EQ(testrun::model::parse_min_stack(value), size) << value.value_or("<unset>");
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/process_exit.hpp"
-#include "platform/standard_streams.hpp"
-#include "runner/entry.hpp"
+#include "testrun/platform/process_exit.hpp"
+#include "testrun/platform/standard_streams.hpp"
+#include "testrun/runner/entry.hpp"
 
 namespace testrun {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // program loads code late.
 struct Registry {
   std::mutex mutex;
-  std::vector<runner::TestCase> cases;
+  std::vector<model::TestCase> cases;
 };
 
 Registry& registry() {
@@ -25,15 +25,15 @@ Registry& registry() {
   return *instance;
 }
 
-runner::TestCase make_case(std::string_view name, detail::Position where, std::initializer_list<Attribute> attributes) {
-  runner::TestCase test;
+model::TestCase make_case(std::string_view name, detail::Position where, std::initializer_list<Attribute> attributes) {
+  model::TestCase test;
   test.name = std::string(name);
   test.source_path = where.file;
   test.start_line = where.line;
   test.start_col = where.column;
   test.end_line = where.line;
   test.end_col = where.column + name.size();
-  test.category = runner::TestCategory::Unit;
+  test.category = model::TestCategory::Unit;
   for (const Attribute& attribute : attributes) {
     switch (attribute.kind) {
       case Attribute::Kind::Ignore:
@@ -42,9 +42,9 @@ runner::TestCase make_case(std::string_view name, detail::Position where, std::i
         break;
       case Attribute::Kind::ShouldPanic:
         if (attribute.text) {
-          test.panic_expectation = runner::MustPanicWith{*attribute.text};
+          test.panic_expectation = model::MustPanicWith{*attribute.text};
         } else {
-          test.panic_expectation = runner::MustPanic{};
+          test.panic_expectation = model::MustPanic{};
         }
         break;
     }
@@ -52,12 +52,12 @@ runner::TestCase make_case(std::string_view name, detail::Position where, std::i
   return test;
 }
 
-void add(runner::TestCase test) {
+void add(model::TestCase test) {
   std::lock_guard<std::mutex> lock(registry().mutex);
   registry().cases.push_back(std::move(test));
 }
 
-std::string position_of(const runner::TestCase& test) {
+std::string position_of(const model::TestCase& test) {
   return test.source_path + ":" + std::to_string(test.start_line) + ":" + std::to_string(test.start_col);
 }
 
@@ -66,8 +66,8 @@ std::string position_of(const runner::TestCase& test) {
 namespace detail {
 
 Registrar::Registrar(std::string_view name, Position where, void (*body)(), std::initializer_list<Attribute> attributes) {
-  runner::TestCase test = make_case(name, where, attributes);
-  test.body = runner::PlainTest{[body]() -> std::optional<std::string> {
+  model::TestCase test = make_case(name, where, attributes);
+  test.body = model::PlainTest{[body]() -> std::optional<std::string> {
     body();
     return std::nullopt;
   }};
@@ -76,15 +76,15 @@ Registrar::Registrar(std::string_view name, Position where, void (*body)(), std:
 
 Registrar::Registrar(std::string_view name, Position where, void (*body)(runner::Bencher&),
                      std::initializer_list<Attribute> attributes) {
-  runner::TestCase test = make_case(name, where, attributes);
-  test.body = runner::Benchmark{body};
+  model::TestCase test = make_case(name, where, attributes);
+  test.body = model::Benchmark{body};
   add(std::move(test));
 }
 
 }  // namespace detail
 
 int run_registered_tests() {
-  std::vector<runner::TestCase> cases;
+  std::vector<model::TestCase> cases;
   {
     std::lock_guard<std::mutex> lock(registry().mutex);
     cases = registry().cases;
@@ -92,7 +92,7 @@ int run_registered_tests() {
   // By name, then by position: static objects of different files are built in an order the
   // toolchain picks, and it differs between systems; a name used twice is reported the same
   // way everywhere.
-  std::sort(cases.begin(), cases.end(), [](const runner::TestCase& a, const runner::TestCase& b) {
+  std::sort(cases.begin(), cases.end(), [](const model::TestCase& a, const model::TestCase& b) {
     return std::tie(a.name, a.source_path, a.start_line, a.start_col) <
            std::tie(b.name, b.source_path, b.start_line, b.start_col);
   });
@@ -104,7 +104,7 @@ int run_registered_tests() {
       platform::flush_and_exit(101);
     }
   }
-  runner::run_static_tests(std::span<const runner::TestCase>(cases));
+  runner::run_static_tests(std::span<const model::TestCase>(cases), model::CliDialect::Framework);
   return 0;
 }
 

@@ -2,7 +2,7 @@
 #include "testrun/testrun.hpp"
 
 TESTRUN_TEST(beta_panics_as_expected, testrun::should_panic("out of range")) {
-  runner::panic("value out of range");
+  testrun::checks::panic("value out of range");
 }
 
 TESTRUN_TEST(gamma_should_panic_but_passes, testrun::should_panic()) {}

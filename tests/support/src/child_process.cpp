@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "platform/environment.hpp"
+#include "testrun/platform/environment.hpp"
 
 namespace test_support {
 
@@ -22,9 +22,9 @@ bool is_build_farm_variable(std::string_view name) {
 
 }  // namespace
 
-platform::EnvironmentList child_environment(const ChildOptions& options) {
-  platform::EnvironmentList env;
-  for (auto& [name, value] : platform::env_vars()) {
+testrun::platform::EnvironmentList child_environment(const ChildOptions& options) {
+  testrun::platform::EnvironmentList env;
+  for (auto& [name, value] : testrun::platform::env_vars()) {
     if (!options.keep_testrun_env && name.starts_with("TESTRUN_")) continue;
     if (is_build_farm_variable(name)) continue;
     bool overridden = false;
@@ -38,7 +38,7 @@ platform::EnvironmentList child_environment(const ChildOptions& options) {
 }
 
 ChildResult run(const std::string& exe, const std::vector<std::string>& args, const ChildOptions& options) {
-  platform::ChildRequest request;
+  testrun::platform::ChildRequest request;
   request.program = exe;
   request.arguments = args;
   request.environment = child_environment(options);
@@ -47,7 +47,7 @@ ChildResult run(const std::string& exe, const std::vector<std::string>& args, co
   request.output_path = options.stdout_path;
   request.error_path = options.stderr_path;
   request.timeout = options.timeout;
-  auto result = platform::run_child(request);
+  auto result = testrun::platform::run_child(request);
   if (!result) {
     ADD_FAILURE() << "cannot start " << exe << ": " << result.error().describe();
     return {};

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files.hpp"
-#include "platform/internal/pipe.hpp"
-#include "platform/output_file.hpp"
-#include "platform/standard_streams.hpp"
+#include "testrun/platform/files.hpp"
+#include "testrun/platform/internal/pipe.hpp"
+#include "testrun/platform/output_file.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
 namespace test_support {
 namespace {
 
-std::string describe(const platform::IoStatus& status, const char* what) {
+std::string describe(const testrun::platform::IoStatus& status, const char* what) {
   if (!status) {
     ADD_FAILURE() << what << " did not fail in this process";
     return {};
@@ -23,20 +23,20 @@ std::string describe(const platform::IoStatus& status, const char* what) {
 std::string broken_pipe_error() {
   // As the executables do at start: a write to a pipe without a reader is an error value,
   // not the end of the process (POSIX's SIGPIPE).
-  platform::prepare_standard_streams();
-  platform::Pipe pipe;
+  testrun::platform::prepare_standard_streams();
+  testrun::platform::Pipe pipe;
   pipe.close_read_end();
-  return describe(platform::write_all(pipe.write_descriptor(), "x"), "a write to a pipe without a reader");
+  return describe(testrun::platform::write_all(pipe.write_descriptor(), "x"), "a write to a pipe without a reader");
 }
 
 std::string closed_descriptor_error() {
-  return describe(platform::write_all(-1, "x"), "a write to a descriptor that is not open");
+  return describe(testrun::platform::write_all(-1, "x"), "a write to a descriptor that is not open");
 }
 
 std::string create_file_error(const std::filesystem::path& path) {
-  auto file = platform::OutputFile::create(platform::utf8_of(path));
+  auto file = testrun::platform::OutputFile::create(testrun::platform::utf8_of(path));
   if (file) {
-    ADD_FAILURE() << "creating " << platform::utf8_of(path) << " did not fail in this process";
+    ADD_FAILURE() << "creating " << testrun::platform::utf8_of(path) << " did not fail in this process";
     return {};
   }
   return file.error().describe();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/files.hpp"
+#include "testrun/platform/files.hpp"
 #include "test_support/consumer.hpp"
 #include "test_support/files.hpp"
 
@@ -16,14 +16,14 @@ namespace {
 
 std::filesystem::path prebuilt(const std::string& name) {
   const auto path = std::filesystem::path(TERMINFO_PREBUILT_DIR) / name;
-  EXPECT_TRUE(std::filesystem::exists(path)) << platform::utf8_of(path) << " was not built";
+  EXPECT_TRUE(std::filesystem::exists(path)) << testrun::platform::utf8_of(path) << " was not built";
   return path;
 }
 
 }  // namespace
 
 std::filesystem::path terminfo_database(const std::filesystem::path& source, bool extended) {
-  return prebuilt(platform::utf8_of(source.stem()) + (extended ? "-x" : ""));
+  return prebuilt(testrun::platform::utf8_of(source.stem()) + (extended ? "-x" : ""));
 }
 
 std::string infocmp_output(const std::string& name, const std::string& flag) {
@@ -38,7 +38,7 @@ std::filesystem::path terminfo_database(const std::filesystem::path& source, boo
   std::filesystem::create_directories(db);
   std::vector<std::string> args;
   if (extended) args.emplace_back("-x");
-  args.insert(args.end(), {"-o", platform::utf8_of(db), platform::utf8_of(source)});
+  args.insert(args.end(), {"-o", testrun::platform::utf8_of(db), testrun::platform::utf8_of(source)});
   const ConsumerRun tic = run_consumer("tic", args, "");
   EXPECT_EQ(tic.status, 0) << tic.err;
   return db;

@@ -2,16 +2,16 @@
 
 #include <filesystem>
 
-#include "platform/directories.hpp"
-#include "platform/files.hpp"
-#include "text/utf8.hpp"
+#include "testrun/platform/directories.hpp"
+#include "testrun/platform/files.hpp"
+#include "testrun/text/utf8.hpp"
 
 namespace app::dashboard {
 
 std::optional<std::string> avatar_directory() {
-  const std::optional<std::filesystem::path> data_dir = platform::user_data_dir();
+  const std::optional<std::filesystem::path> data_dir = testrun::platform::user_data_dir();
   if (!data_dir) return std::nullopt;
-  std::string directory = platform::utf8_of(*data_dir / "Corvane" / "avatars");
+  std::string directory = testrun::platform::utf8_of(*data_dir / "Corvane" / "avatars");
   directory += static_cast<char>(std::filesystem::path::preferred_separator);
   return directory;
 }
@@ -26,8 +26,8 @@ std::optional<std::string> cached_avatar_path(std::string_view avatar_key, const
   path.reserve(directory->size() + avatar_key.size() + 4);
   path.append(*directory).append(avatar_key).append(".png");
   // Metadata only, following links; any kind of entry counts.
-  if (!platform::path_exists(path)) return std::nullopt;
-  return text::lossy_utf8(path);
+  if (!testrun::platform::path_exists(path)) return std::nullopt;
+  return testrun::text::lossy_utf8(path);
 }
 
 std::optional<std::string> cached_avatar_path(std::string_view avatar_key) {

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "text/unicode.hpp"
-#include "text/utf8.hpp"
+#include "testrun/text/unicode.hpp"
+#include "testrun/text/utf8.hpp"
 
 namespace app::dashboard {
 std::optional<std::string_view> status_label(std::string_view raw_status) {
@@ -62,7 +62,7 @@ NoteSummary summarize_note(std::span<const OrderNote> notes) {
   if (notes.empty()) return {std::string(MISSING_TEXT), true};
   if (is_ascii(notes.front().text)) return summarize_ascii(notes.front().text);
   // Ill-formed bytes become U+FFFD so that counting and cutting never split a character.
-  const std::string text = text::lossy_utf8(notes.front().text);
+  const std::string text = testrun::text::lossy_utf8(notes.front().text);
 
   std::string normalised;
   normalised.reserve(text.size());
@@ -71,7 +71,7 @@ NoteSummary summarize_note(std::span<const OrderNote> notes) {
   bool pending_space = false;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t from = at;
-    if (text::is_white_space(text::next_scalar(text, at))) {
+    if (testrun::text::is_white_space(testrun::text::next_scalar(text, at))) {
       pending_space = !normalised.empty();
     } else {
       if (pending_space) {
@@ -103,12 +103,12 @@ std::string initial_of(std::string_view customer_name) {
   if (const auto lead = static_cast<unsigned char>(customer_name[0]); lead < 0x80) {
     return std::string(1, static_cast<char>(lead >= 'a' && lead <= 'z' ? lead - ('a' - 'A') : lead));
   }
-  const std::string first_bytes = text::lossy_utf8(
-      customer_name.substr(0, text::utf8_sequence_length(customer_name[0])));
+  const std::string first_bytes = testrun::text::lossy_utf8(
+      customer_name.substr(0, testrun::text::utf8_sequence_length(customer_name[0])));
   std::size_t end = 0;
   // No locale: the initial must not change with the machine's language settings.
   std::string upper;
-  for (const char32_t c : text::to_upper_full(text::next_scalar(first_bytes, end))) text::append_utf8(upper, c);
+  for (const char32_t c : testrun::text::to_upper_full(testrun::text::next_scalar(first_bytes, end))) testrun::text::append_utf8(upper, c);
   return upper;
 }
 

@@ -5,7 +5,7 @@
 #include "app/dashboard/avatar_cache.hpp"
 #include "app/dashboard/display_texts.hpp"
 #include "app/dashboard/store_links.hpp"
-#include "platform/memory.hpp"
+#include "testrun/platform/memory.hpp"
 
 namespace app::dashboard {
 namespace {
@@ -91,7 +91,7 @@ std::vector<DashboardCard> project_snapshots(std::span<const OrderSnapshot> snap
   // A large batch writes hundreds of megabytes of fresh memory; faulting it in 2 MiB at a
   // time instead of 4 KiB took about a quarter off a 100,000-card call.
   if (const std::size_t bytes = snapshots.size() * sizeof(DashboardCard); bytes >= HUGE_PAGE_BATCH_BYTES) {
-    platform::advise_huge_pages(cards.data(), bytes);
+    testrun::platform::advise_huge_pages(cards.data(), bytes);
   }
   // Resolved once for the whole batch: it only depends on the environment.
   const std::optional<std::string> avatars = avatar_directory();

@@ -10,9 +10,9 @@
 
 #include "app/dashboard/projection.hpp"
 #include "app/dashboard/records.hpp"
-#include "platform/directories.hpp"
-#include "platform/files.hpp"
-#include "platform/output_file.hpp"
+#include "testrun/platform/directories.hpp"
+#include "testrun/platform/files.hpp"
+#include "testrun/platform/output_file.hpp"
 #include "test_support/env_guard.hpp"
 #include "test_support/files.hpp"
 #include "test_support/windows_skip.hpp"
@@ -30,7 +30,7 @@ class AvatarLookup : public ::testing::Test {
 protected:
   void SetUp() override {
 #ifdef _WIN32
-    const auto roaming = platform::user_data_dir();
+    const auto roaming = testrun::platform::user_data_dir();
     ASSERT_TRUE(roaming.has_value());
     root_ = *roaming;
     unique_ = "avatar-test-" + std::to_string(std::random_device{}()) + "-";
@@ -52,14 +52,14 @@ protected:
 
   // The avatars folder followed by the UTF-8 name, as the lookup renders the path.
   std::string in_avatars(const std::string& name) const {
-    return platform::utf8_of(avatars_) + static_cast<char>(std::filesystem::path::preferred_separator) + name;
+    return testrun::platform::utf8_of(avatars_) + static_cast<char>(std::filesystem::path::preferred_separator) + name;
   }
 
   // Creates the file unless something is there already, and then removes it after the test.
   void touch(const std::filesystem::path& path) {
-    const std::string text = platform::utf8_of(path);
-    if (platform::path_exists(text)) return;
-    auto file = platform::OutputFile::create(text);
+    const std::string text = testrun::platform::utf8_of(path);
+    if (testrun::platform::path_exists(text)) return;
+    auto file = testrun::platform::OutputFile::create(text);
     ASSERT_TRUE(file.has_value()) << text << ": " << file.error().describe();
     ASSERT_FALSE(file->write("png"));
     made_.push_back(path);
@@ -67,7 +67,7 @@ protected:
 
   // Creates the folder and removes it, with what it holds, after the test.
   void make_folder(const std::filesystem::path& path) {
-    ASSERT_TRUE(std::filesystem::create_directory(path)) << platform::utf8_of(path);
+    ASSERT_TRUE(std::filesystem::create_directory(path)) << testrun::platform::utf8_of(path);
     made_.push_back(path);
   }
 

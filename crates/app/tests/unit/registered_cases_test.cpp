@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/dashboard/projection.hpp"
-#include "checks/panic.hpp"
-#include "model/test_case.hpp"
+#include "testrun/checks/panic.hpp"
+#include "testrun/model/test_case.hpp"
 
 namespace {
 
@@ -67,19 +67,19 @@ std::ostream& operator<<(std::ostream& out, const Failure& failure) {
 // Runs one registered case through its body, as the runner would, and returns how it
 // failed, if it did. The panic hook is silenced: only the panic value matters here.
 std::optional<Failure> run_registered(std::size_t index) {
-  const runner::PanicHook previous = runner::take_panic_hook();
-  runner::set_panic_hook([](const runner::PanicInfo&) {});
+  const testrun::checks::PanicHook previous = testrun::checks::take_panic_hook();
+  testrun::checks::set_panic_hook([](const testrun::checks::PanicInfo&) {});
   std::optional<Failure> failure;
   try {
     const std::optional<std::string> result =
-        std::get<runner::PlainTest>(REGISTERED_TESTS.at(index)->body).run();
+        std::get<testrun::model::PlainTest>(REGISTERED_TESTS.at(index)->body).run();
     if (result) failure = Failure{*result, 0, 0};
-  } catch (const runner::Panic& raised) {
-    runner::panic_caught();
+  } catch (const testrun::checks::Panic& raised) {
+    testrun::checks::panic_caught();
     EXPECT_EQ(raised.location.file, CASES_PATH);
     failure = Failure{raised.message, raised.location.line, raised.location.column};
   }
-  runner::set_panic_hook(previous);
+  testrun::checks::set_panic_hook(previous);
   return failure;
 }
 
@@ -102,7 +102,7 @@ TEST_F(RegisteredCases, RegistryDescribesTheFiveCasesInNameOrder) {
   };
   ASSERT_EQ(REGISTERED_TESTS.size(), std::size(expected));
   for (std::size_t i = 0; i < REGISTERED_TESTS.size(); ++i) {
-    const runner::TestCase& test = *REGISTERED_TESTS[i];
+    const testrun::model::TestCase& test = *REGISTERED_TESTS[i];
     SCOPED_TRACE(test.name);
     EXPECT_EQ(test.name, expected[i].name);
     EXPECT_EQ(test.source_path, CASES_PATH);
@@ -113,12 +113,12 @@ TEST_F(RegisteredCases, RegistryDescribesTheFiveCasesInNameOrder) {
     EXPECT_EQ(test.end_col, test.start_col + test.name.size());
     EXPECT_FALSE(test.ignore);
     EXPECT_EQ(test.ignore_message, std::nullopt);
-    EXPECT_TRUE(std::holds_alternative<runner::NoPanic>(test.panic_expectation));
+    EXPECT_TRUE(std::holds_alternative<testrun::model::NoPanic>(test.panic_expectation));
     EXPECT_FALSE(test.compile_fail);
     EXPECT_FALSE(test.no_run);
-    EXPECT_EQ(test.category, runner::TestCategory::Integration);
-    EXPECT_EQ(test.name_fill, runner::NameFill::None);
-    ASSERT_TRUE(std::holds_alternative<runner::PlainTest>(test.body));
+    EXPECT_EQ(test.category, testrun::model::TestCategory::Integration);
+    EXPECT_EQ(test.name_fill, testrun::model::NameFill::None);
+    ASSERT_TRUE(std::holds_alternative<testrun::model::PlainTest>(test.body));
     if (i > 0) {
       EXPECT_LT(REGISTERED_TESTS[i - 1]->name, test.name);
     }
@@ -130,7 +130,7 @@ TEST_F(RegisteredCases, SourceLayoutMatchesTheRegistryAndTheReportedPositions) {
   ASSERT_GT(lines.size(), 146U) << CASES_SOURCE;
 
   // Each name stands where the registry says, as the name of a function definition.
-  for (const runner::TestCase* test : REGISTERED_TESTS) {
+  for (const testrun::model::TestCase* test : REGISTERED_TESTS) {
     const std::string& line = lines.at(test->start_line - 1);
     EXPECT_EQ(line.substr(test->start_col - 1, test->end_col - test->start_col), test->name);
     EXPECT_EQ(line.substr(0, test->start_col - 1), "fn ") << line;

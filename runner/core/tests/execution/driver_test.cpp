@@ -1,6 +1,6 @@
 // The run driver with a recording sink: event order, the parallel warning, fail-fast, I/O
 // errors and the tally.
-#include "runner/driver.hpp"
+#include "testrun/runner/driver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/files.hpp"
-#include "platform/output_file.hpp"
-#include "runner/bench.hpp"
-#include "checks/capture.hpp"
+#include "testrun/platform/files.hpp"
+#include "testrun/platform/output_file.hpp"
+#include "testrun/runner/bench.hpp"
+#include "testrun/checks/capture.hpp"
 #include "test_support/files.hpp"
 
-#include "checks/panic.hpp"
+#include "testrun/checks/panic.hpp"
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
 using namespace std::chrono_literals;
@@ -27,20 +27,20 @@ class RecordingSink final : public reports::ReportSink {
 public:
   std::vector<std::string> events;
   std::optional<std::size_t> fail_at;
-  RunTally last_tally_seen;
+  model::RunTally last_tally_seen;
 
   platform::IoStatus begin_discovery() override { return note("begin_discovery"); }
-  platform::IoStatus report_discovered(const TestCase& test, std::string_view) override { return note("discovered " + test.name); }
+  platform::IoStatus report_discovered(const model::TestCase& test, std::string_view) override { return note("discovered " + test.name); }
   platform::IoStatus end_discovery(const reports::DiscoveryCounts&) override { return note("end_discovery"); }
   platform::IoStatus begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) override {
     return note("begin_run " + std::to_string(count) + (seed ? " seed " + std::to_string(*seed) : ""));
   }
-  platform::IoStatus report_start(const TestCase& test) override { return note("start " + test.name); }
-  platform::IoStatus report_timeout(const TestCase& test) override { return note("timeout " + test.name); }
-  platform::IoStatus report_result(const CompletedTest& completed, const RunTally&) override {
+  platform::IoStatus report_start(const model::TestCase& test) override { return note("start " + test.name); }
+  platform::IoStatus report_timeout(const model::TestCase& test) override { return note("timeout " + test.name); }
+  platform::IoStatus report_result(const model::CompletedTest& completed, const model::RunTally&) override {
     return note("result " + completed.test.name + " " + verdict_name(completed.verdict));
   }
-  platform::Expected<bool, platform::IoError> end_run(const RunTally& tally) override {
+  platform::Expected<bool, platform::IoError> end_run(const model::RunTally& tally) override {
     if (auto error = note("end_run")) return platform::Unexpected<platform::IoError>(*error);
     passed = tally.passed;
     failed = tally.failed;
@@ -55,7 +55,7 @@ public:
   std::vector<std::string> failure_outputs;
 
 private:
-  static std::string verdict_name(const TestVerdict& verdict) {
+  static std::string verdict_name(const model::TestVerdict& verdict) {
     static const char* names[] = {"Passed", "Failed", "FailedWithMessage", "Ignored", "Measured", "TimedOut"};
     return names[verdict.index()];
   }
@@ -66,29 +66,29 @@ private:
   }
 };
 
-TestCase make_test(std::string name, TestFn body = [] { return std::optional<std::string>(); }) {
-  TestCase test;
+model::TestCase make_test(std::string name, model::TestFn body = [] { return std::optional<std::string>(); }) {
+  model::TestCase test;
   test.name = std::move(name);
-  test.body = PlainTest{std::move(body)};
+  test.body = model::PlainTest{std::move(body)};
   return test;
 }
 
-TestFn sleeping(std::chrono::milliseconds duration) {
+model::TestFn sleeping(std::chrono::milliseconds duration) {
   return [duration] {
     std::this_thread::sleep_for(duration);
     return std::optional<std::string>();
   };
 }
 
-TestFn failing() {
+model::TestFn failing() {
   return [] {
-    panic("boom");
+    checks::panic("boom");
     return std::optional<std::string>();
   };
 }
 
-RunSettings with_threads(std::size_t threads) {
-  RunSettings settings;
+model::RunSettings with_threads(std::size_t threads) {
+  model::RunSettings settings;
   settings.test_threads = threads;
   return settings;
 }
@@ -98,13 +98,13 @@ protected:
   // Failing tests write panic reports; keep them in a buffer of this thread and of the
   // workers (which capture by default).
   void SetUp() override {
-    install_capture_streams();
-    previous_ = set_output_capture(std::make_shared<CaptureBuffer>());
+    checks::install_capture_streams();
+    previous_ = checks::set_output_capture(std::make_shared<checks::CaptureBuffer>());
   }
-  void TearDown() override { set_output_capture(previous_); }
+  void TearDown() override { checks::set_output_capture(previous_); }
 
 private:
-  std::shared_ptr<CaptureBuffer> previous_;
+  std::shared_ptr<checks::CaptureBuffer> previous_;
 };
 
 TEST_F(DriverTest, SequentialRunReportsEachTestInOrder) {
@@ -159,7 +159,7 @@ TEST_F(DriverTest, SequentialRunNeverWarns) {
 
 TEST_F(DriverTest, FailFastStopsAfterTheFirstFailure) {
   RecordingSink sink;
-  RunSettings settings = with_threads(1);
+  model::RunSettings settings = with_threads(1);
   settings.fail_fast = true;
   const auto result =
       run_console(settings, {make_test("a"), make_test("b", failing()), make_test("c"), make_test("d")}, sink, {});
@@ -173,8 +173,8 @@ TEST_F(DriverTest, FailFastStopsAfterTheFirstFailure) {
 
 TEST_F(DriverTest, FailedWithMessageAppendsTheNoteToTheOutput) {
   RecordingSink sink;
-  TestCase test = make_test("no_panic");
-  test.panic_expectation = MustPanic{};
+  model::TestCase test = make_test("no_panic");
+  test.panic_expectation = model::MustPanic{};
   const auto result = run_console(with_threads(1), {test}, sink, {});
   ASSERT_TRUE(result.has_value());
   EXPECT_FALSE(*result);
@@ -201,7 +201,7 @@ TEST_F(DriverTest, SinkErrorStopsTheRunWithoutASummary) {
 
 TEST_F(DriverTest, LogFileThatCannotBeCreatedStopsBeforeAnyEvent) {
   RecordingSink sink;
-  RunSettings settings = with_threads(1);
+  model::RunSettings settings = with_threads(1);
   settings.log_file = test_support::scratch_dir("driver") / "missing" / "run.log";
   const auto result = run_console(settings, {make_test("a")}, sink, {});
   ASSERT_FALSE(result.has_value());
@@ -215,7 +215,7 @@ TEST_F(DriverTest, LogFileThatCannotBeCreatedStopsBeforeAnyEvent) {
 
 TEST_F(DriverTest, NothingSelectedStillEndsTheRun) {
   RecordingSink sink;
-  RunSettings settings = with_threads(2);
+  model::RunSettings settings = with_threads(2);
   settings.filters = {"zzz"};
   const auto result = run_console(settings, {make_test("a"), make_test("b")}, sink, {});
   ASSERT_TRUE(result.has_value());
@@ -226,12 +226,12 @@ TEST_F(DriverTest, NothingSelectedStillEndsTheRun) {
 
 TEST_F(DriverTest, BenchmarksRunAfterTestsOneAtATime) {
   RecordingSink sink;
-  RunSettings settings = with_threads(2);
+  model::RunSettings settings = with_threads(2);
   settings.run_benchmarks = true;
   settings.run_tests = false;
-  TestCase bench;
+  model::TestCase bench;
   bench.name = "bench_sum";
-  bench.body = Benchmark{[](Bencher& b) {
+  bench.body = model::Benchmark{[](Bencher& b) {
     b.iter([] {
       volatile int x = 0;
       x = x + 1;
@@ -244,12 +244,12 @@ TEST_F(DriverTest, BenchmarksRunAfterTestsOneAtATime) {
 }
 
 TEST(NameColumnWidth, LongestBenchmarkNameInCharacters) {
-  TestCase bench;
+  model::TestCase bench;
   bench.name = "b\xC3\xA9nch";  // 5 characters, 6 bytes
-  bench.body = Benchmark{};
-  EXPECT_EQ(name_column_width(std::vector<TestCase>{make_test("a_much_longer_plain_test"), bench}), 5u);
-  EXPECT_EQ(name_column_width(std::vector<TestCase>{make_test("plain")}), 0u);
+  bench.body = model::Benchmark{};
+  EXPECT_EQ(name_column_width(std::vector<model::TestCase>{make_test("a_much_longer_plain_test"), bench}), 5u);
+  EXPECT_EQ(name_column_width(std::vector<model::TestCase>{make_test("plain")}), 0u);
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace testrun::runner

@@ -1,5 +1,5 @@
 // Running one test: verdict rules, worker threads, capture.
-#include "runner/internal/execution.hpp"
+#include "testrun/runner/internal/execution.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,36 +10,36 @@
 #include <iostream>
 #include <thread>
 
-#include "checks/capture.hpp"
-#include "checks/panic.hpp"
-#include "checks/panic_report.hpp"
+#include "testrun/checks/capture.hpp"
+#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_report.hpp"
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
 using namespace std::chrono_literals;
 
-TestCase make_test(std::string name, TestFn body = [] { return std::optional<std::string>(); }) {
-  TestCase test;
+model::TestCase make_test(std::string name, model::TestFn body = [] { return std::optional<std::string>(); }) {
+  model::TestCase test;
   test.name = std::move(name);
   test.source_path = "src/lib.cpp";
   test.start_line = 12;
   test.start_col = 4;
-  test.category = TestCategory::Integration;
-  test.body = PlainTest{std::move(body)};
+  test.category = model::TestCategory::Integration;
+  test.body = model::PlainTest{std::move(body)};
   return test;
 }
 
-std::string verdict_text(const TestVerdict& verdict) {
+std::string verdict_text(const model::TestVerdict& verdict) {
   return std::visit(
       [](const auto& v) -> std::string {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Passed>) return "Passed";
-        if constexpr (std::is_same_v<V, Failed>) return "Failed";
-        if constexpr (std::is_same_v<V, FailedWithMessage>) return "FailedWithMessage: " + v.message;
-        if constexpr (std::is_same_v<V, Ignored>) return "Ignored";
-        if constexpr (std::is_same_v<V, Measured>) return "Measured";
-        if constexpr (std::is_same_v<V, TimedOut>) return "TimedOut";
+        if constexpr (std::is_same_v<V, model::Passed>) return "Passed";
+        if constexpr (std::is_same_v<V, model::Failed>) return "Failed";
+        if constexpr (std::is_same_v<V, model::FailedWithMessage>) return "FailedWithMessage: " + v.message;
+        if constexpr (std::is_same_v<V, model::Ignored>) return "Ignored";
+        if constexpr (std::is_same_v<V, model::Measured>) return "Measured";
+        if constexpr (std::is_same_v<V, model::TimedOut>) return "TimedOut";
       },
       verdict);
 }
@@ -49,31 +49,31 @@ TEST(AssessOutcome, PanicExpectationTable) {
   const BodyOutcome text = PanicPayload{"a big boom", "std::string"};
   const BodyOutcome other = PanicPayload{std::nullopt, "std::runtime_error"};
   struct Case {
-    PanicExpectation expectation;
+    model::PanicExpectation expectation;
     BodyOutcome outcome;
     std::string source_path;
     std::string verdict;
   };
   const std::vector<Case> cases = {
-      {NoPanic{}, finished, "src/lib.cpp", "Passed"},
-      {NoPanic{}, text, "src/lib.cpp", "Failed"},
-      {NoPanic{}, other, "src/lib.cpp", "Failed"},
-      {MustPanic{}, text, "src/lib.cpp", "Passed"},
-      {MustPanic{}, other, "src/lib.cpp", "Passed"},
-      {MustPanic{}, finished, "src/lib.cpp", "FailedWithMessage: test did not panic as expected at src/lib.cpp:12:4"},
-      {MustPanic{}, finished, "", "FailedWithMessage: test did not panic as expected"},
-      {MustPanicWith{"boom"}, finished, "", "FailedWithMessage: test did not panic as expected"},
-      {MustPanicWith{"boom"}, text, "", "Passed"},
-      {MustPanicWith{""}, text, "", "Passed"},
-      {MustPanicWith{"Boom"}, text, "",
+      {model::NoPanic{}, finished, "src/lib.cpp", "Passed"},
+      {model::NoPanic{}, text, "src/lib.cpp", "Failed"},
+      {model::NoPanic{}, other, "src/lib.cpp", "Failed"},
+      {model::MustPanic{}, text, "src/lib.cpp", "Passed"},
+      {model::MustPanic{}, other, "src/lib.cpp", "Passed"},
+      {model::MustPanic{}, finished, "src/lib.cpp", "FailedWithMessage: test did not panic as expected at src/lib.cpp:12:4"},
+      {model::MustPanic{}, finished, "", "FailedWithMessage: test did not panic as expected"},
+      {model::MustPanicWith{"boom"}, finished, "", "FailedWithMessage: test did not panic as expected"},
+      {model::MustPanicWith{"boom"}, text, "", "Passed"},
+      {model::MustPanicWith{""}, text, "", "Passed"},
+      {model::MustPanicWith{"Boom"}, text, "",
        "FailedWithMessage: panic did not contain expected string\n      panic message: \"a big boom\"\n"
        " expected substring: \"Boom\""},
-      {MustPanicWith{"boom"}, other, "",
+      {model::MustPanicWith{"boom"}, other, "",
        "FailedWithMessage: expected panic with string value,\n found non-string value: `\"std::runtime_error\"`\n"
        "     expected substring: \"boom\""},
   };
   for (const auto& c : cases) {
-    TestCase test = make_test("t");
+    model::TestCase test = make_test("t");
     test.panic_expectation = c.expectation;
     test.source_path = c.source_path;
     EXPECT_EQ(verdict_text(assess_outcome(test, c.outcome, std::nullopt, std::nullopt)), c.verdict)
@@ -82,39 +82,39 @@ TEST(AssessOutcome, PanicExpectationTable) {
 }
 
 TEST(AssessOutcome, ReachingTheCriticalTimeCountsAsTooLong) {
-  TimeLimits limits;
+  model::TimeLimits limits;
   limits.fail_on_excess = true;
-  TestCase test = make_test("t");
+  model::TestCase test = make_test("t");
   const BodyOutcome finished = Finished{};
-  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, Duration(1000ms))), "TimedOut");
-  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, Duration(999ms))), "Passed");
-  // Only Passed is ever changed, and only when limits are enforced and a time was measured.
-  EXPECT_EQ(verdict_text(assess_outcome(test, PanicPayload{"x", "std::string"}, limits, Duration(5s))), "Failed");
+  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, model::Duration(1000ms))), "TimedOut");
+  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, model::Duration(999ms))), "Passed");
+  // Only model::Passed is ever changed, and only when limits are enforced and a time was measured.
+  EXPECT_EQ(verdict_text(assess_outcome(test, PanicPayload{"x", "std::string"}, limits, model::Duration(5s))), "Failed");
   EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, std::nullopt)), "Passed");
   limits.fail_on_excess = false;
-  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, Duration(5s))), "Passed");
+  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, model::Duration(5s))), "Passed");
   // Unspecified tests have a fixed critical time of 120 seconds.
   limits.fail_on_excess = true;
-  test.category = TestCategory::Unspecified;
-  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, Duration(119s))), "Passed");
-  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, Duration(120s))), "TimedOut");
-  test.category = TestCategory::Unit;
-  test.panic_expectation = MustPanic{};
-  EXPECT_EQ(verdict_text(assess_outcome(test, PanicPayload{"x", "std::string"}, limits, Duration(100ms))), "TimedOut");
+  test.category = model::TestCategory::Unspecified;
+  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, model::Duration(119s))), "Passed");
+  EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, model::Duration(120s))), "TimedOut");
+  test.category = model::TestCategory::Unit;
+  test.panic_expectation = model::MustPanic{};
+  EXPECT_EQ(verdict_text(assess_outcome(test, PanicPayload{"x", "std::string"}, limits, model::Duration(100ms))), "TimedOut");
 }
 
 TEST(RunCase, IgnoredAndSkippedTestsNeverRun) {
   for (const bool skip : {false, true}) {
     ResultReceiver receiver;
     bool ran = false;
-    TestCase test = make_test("t", [&] {
+    model::TestCase test = make_test("t", [&] {
       ran = true;
       return std::optional<std::string>();
     });
     test.ignore = !skip;
-    const auto handle = run_case(RunSettings{}, skip, 7, test, receiver.sender());
+    const auto handle = run_case(model::RunSettings{}, skip, 7, test, receiver.sender());
     EXPECT_FALSE(handle.has_value());
-    const CompletedTest completed = receiver.recv();
+    const model::CompletedTest completed = receiver.recv();
     EXPECT_EQ(completed.id, 7u);
     EXPECT_EQ(verdict_text(completed.verdict), "Ignored");
     EXPECT_FALSE(completed.exec_time.has_value());
@@ -126,16 +126,16 @@ TEST(RunCase, IgnoredAndSkippedTestsNeverRun) {
 TEST(RunCase, WorkerThreadIsNamedAfterTheTestAndCapturesItsOutput) {
   ResultReceiver receiver;
   std::string seen_name;
-  TestCase test = make_test("worker_name_test", [&] {
-    seen_name = current_thread_display_name();
+  model::TestCase test = make_test("worker_name_test", [&] {
+    seen_name = checks::current_thread_display_name();
     std::cout << "printed " << 42 << "\n";
     std::cerr << "to stderr\n";
-    panic("checked", PanicLocation{"file.cpp", 3, 9});
+    checks::panic("checked", checks::PanicLocation{"file.cpp", 3, 9});
     return std::optional<std::string>();
   });
-  auto handle = run_case(RunSettings{}, false, 1, test, receiver.sender());
+  auto handle = run_case(model::RunSettings{}, false, 1, test, receiver.sender());
   ASSERT_TRUE(handle.has_value());
-  CompletedTest completed = receiver.recv();
+  model::CompletedTest completed = receiver.recv();
   join_worker(std::move(handle), completed);
   EXPECT_EQ(seen_name, "worker_name_test");
   EXPECT_EQ(verdict_text(completed.verdict), "Failed");
@@ -147,27 +147,27 @@ TEST(RunCase, WorkerThreadIsNamedAfterTheTestAndCapturesItsOutput) {
 
 TEST(RunCase, NoCaptureLeavesTheBufferEmptyAndTimeLimitsMeasure) {
   ResultReceiver receiver;
-  RunSettings settings;
+  model::RunSettings settings;
   settings.no_capture = true;
-  settings.time_limits = TimeLimits{};
-  TestCase test = make_test("quiet", [] {
+  settings.time_limits = model::TimeLimits{};
+  model::TestCase test = make_test("quiet", [] {
     std::this_thread::sleep_for(5ms);
     return std::optional<std::string>();
   });
   auto handle = run_case(settings, false, 1, test, receiver.sender());
-  CompletedTest completed = receiver.recv();
+  model::CompletedTest completed = receiver.recv();
   join_worker(std::move(handle), completed);
   EXPECT_EQ(completed.captured_output, "");
   ASSERT_TRUE(completed.exec_time.has_value());
-  EXPECT_GE(*completed.exec_time, Duration(5ms));
+  EXPECT_GE(*completed.exec_time, model::Duration(5ms));
 }
 
 TEST(RunCase, FailureTextIsAPanicValueWithoutAReport) {
   ResultReceiver receiver;
-  TestCase test = make_test("text", [] { return std::optional<std::string>("the reason"); });
-  test.panic_expectation = MustPanicWith{"reason"};
-  auto handle = run_case(RunSettings{}, false, 1, test, receiver.sender());
-  CompletedTest completed = receiver.recv();
+  model::TestCase test = make_test("text", [] { return std::optional<std::string>("the reason"); });
+  test.panic_expectation = model::MustPanicWith{"reason"};
+  auto handle = run_case(model::RunSettings{}, false, 1, test, receiver.sender());
+  model::CompletedTest completed = receiver.recv();
   join_worker(std::move(handle), completed);
   EXPECT_EQ(verdict_text(completed.verdict), "Passed");
   EXPECT_EQ(completed.captured_output, "");
@@ -177,7 +177,7 @@ TEST(RunCase, WouldBlockRunsTheTestOnTheCallingThread) {
   ResultReceiver receiver;
   const auto caller = std::this_thread::get_id();
   std::thread::id ran_on;
-  TestCase test = make_test("inline", [&] {
+  model::TestCase test = make_test("inline", [&] {
     ran_on = std::this_thread::get_id();
     return std::optional<std::string>();
   });
@@ -185,7 +185,7 @@ TEST(RunCase, WouldBlockRunsTheTestOnTheCallingThread) {
     return platform::Expected<platform::Thread, std::error_code>(
         platform::Unexpected<std::error_code>(std::make_error_code(std::errc::resource_unavailable_try_again)));
   };
-  const auto handle = run_case(RunSettings{}, false, 3, test, receiver.sender(), would_block);
+  const auto handle = run_case(model::RunSettings{}, false, 3, test, receiver.sender(), would_block);
   EXPECT_FALSE(handle.has_value());
   EXPECT_EQ(ran_on, caller);
   EXPECT_EQ(verdict_text(receiver.recv().verdict), "Passed");
@@ -197,14 +197,14 @@ TEST(RunCase, OtherSpawnFailuresPanic) {
     return platform::Expected<platform::Thread, std::error_code>(
         platform::Unexpected<std::error_code>(std::make_error_code(std::errc::invalid_argument)));
   };
-  auto buffer = std::make_shared<CaptureBuffer>();  // keeps the report off the console
-  install_capture_streams();
-  auto previous = set_output_capture(buffer);
+  auto buffer = std::make_shared<checks::CaptureBuffer>();  // keeps the report off the console
+  checks::install_capture_streams();
+  auto previous = checks::set_output_capture(buffer);
   try {
-    run_case(RunSettings{}, false, 3, make_test("t"), receiver.sender(), failing);
+    run_case(model::RunSettings{}, false, 3, make_test("t"), receiver.sender(), failing);
     ADD_FAILURE() << "no panic";
-  } catch (const Panic& raised) {
-    panic_caught();
+  } catch (const checks::Panic& raised) {
+    checks::panic_caught();
     EXPECT_EQ(raised.message, "failed to spawn thread to run test: Invalid argument (os error 22)");
   }
   set_output_capture(previous);
@@ -213,13 +213,13 @@ TEST(RunCase, OtherSpawnFailuresPanic) {
 TEST(JoinWorker, PanicAfterReportingSuccessFailsOnlyAPassedTest) {
   for (const bool passed : {true, false}) {
     auto handle = spawn_worker(platform::spawn_thread, "late_panic", 1 << 20, [] {
-      auto buffer = std::make_shared<CaptureBuffer>();
-      set_output_capture(buffer);
-      panic("after the result");
+      auto buffer = std::make_shared<checks::CaptureBuffer>();
+      checks::set_output_capture(buffer);
+      checks::panic("after the result");
     });
     ASSERT_TRUE(handle.has_value());
-    CompletedTest completed;
-    completed.verdict = passed ? TestVerdict(Passed{}) : TestVerdict(Failed{});
+    model::CompletedTest completed;
+    completed.verdict = passed ? model::TestVerdict(model::Passed{}) : model::TestVerdict(model::Failed{});
     join_worker(std::move(*handle), completed);
     EXPECT_EQ(verdict_text(completed.verdict), passed ? "FailedWithMessage: panicked after reporting success" : "Failed");
   }
@@ -230,14 +230,14 @@ TEST(Capture, ConcurrentTestsKeepTheirOutputApart) {
   std::vector<std::optional<WorkerHandle>> handles;
   for (int t = 0; t < 4; ++t) {
     const std::string tag = "tag" + std::to_string(t);
-    handles.push_back(run_case(RunSettings{}, false, static_cast<TestId>(t), make_test(tag, [tag] {
+    handles.push_back(run_case(model::RunSettings{}, false, static_cast<model::TestId>(t), make_test(tag, [tag] {
                                  for (int i = 0; i < 200; ++i) std::cout << tag << ' ' << i << '\n';
                                  return std::optional<std::string>();
                                }),
                                receiver.sender()));
   }
   for (int t = 0; t < 4; ++t) {
-    CompletedTest completed = receiver.recv();
+    model::CompletedTest completed = receiver.recv();
     join_worker(std::move(handles[completed.id]), completed);
     std::string expected;
     for (int i = 0; i < 200; ++i) expected += completed.test.name + ' ' + std::to_string(i) + '\n';
@@ -252,7 +252,7 @@ TEST(Capture, ThreadsTheBodyStartsWriteIntoItsCaptureForTheirWholeLife) {
   std::promise<void> test_over;
   std::promise<void> late_write_done;
   std::thread straggler;
-  TestCase test = make_test("starts_threads", [&] {
+  model::TestCase test = make_test("starts_threads", [&] {
     std::thread([] {
       std::cout << "helper via cout\n";
 #ifndef _WIN32  // the C streams are not routed on Windows
@@ -266,8 +266,8 @@ TEST(Capture, ThreadsTheBodyStartsWriteIntoItsCaptureForTheirWholeLife) {
     });
     return std::optional<std::string>();
   });
-  auto handle = run_case(RunSettings{}, false, 1, test, receiver.sender());
-  CompletedTest completed = receiver.recv();
+  auto handle = run_case(model::RunSettings{}, false, 1, test, receiver.sender());
+  model::CompletedTest completed = receiver.recv();
   join_worker(std::move(handle), completed);
 #ifndef _WIN32
   EXPECT_EQ(completed.captured_output, "helper via cout\nhelper via printf\n");
@@ -280,4 +280,4 @@ TEST(Capture, ThreadsTheBodyStartsWriteIntoItsCaptureForTheirWholeLife) {
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace testrun::runner

@@ -1,5 +1,5 @@
 // The queue that carries finished tests from their worker threads to the driver.
-#include "runner/internal/result_channel.hpp"
+#include "testrun/runner/internal/result_channel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
 using namespace std::chrono_literals;
@@ -17,9 +17,9 @@ TEST(ResultChannel, DeliversInOrderAndTimesOut) {
   EXPECT_FALSE(receiver.recv_timeout(10ms).has_value());
   const ResultSender sender = receiver.sender();
   std::thread producer([sender] {
-    for (TestId id = 0; id < 3; ++id) EXPECT_TRUE(sender.send(CompletedTest{id, {}, Passed{}, std::nullopt, {}}));
+    for (testrun::model::TestId id = 0; id < 3; ++id) EXPECT_TRUE(sender.send(testrun::model::CompletedTest{id, {}, testrun::model::Passed{}, std::nullopt, {}}));
   });
-  for (TestId id = 0; id < 3; ++id) EXPECT_EQ(receiver.recv().id, id);
+  for (testrun::model::TestId id = 0; id < 3; ++id) EXPECT_EQ(receiver.recv().id, id);
   producer.join();
   EXPECT_FALSE(receiver.try_recv().has_value());
 }
@@ -28,8 +28,8 @@ TEST(ResultChannel, SendingFailsOnceTheReceiverIsGone) {
   auto receiver = std::make_unique<ResultReceiver>();
   const ResultSender sender = receiver->sender();
   receiver.reset();
-  EXPECT_FALSE(sender.send(CompletedTest{}));
+  EXPECT_FALSE(sender.send(testrun::model::CompletedTest{}));
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace testrun::runner

@@ -1,4 +1,4 @@
-#include "runner/internal/listing.hpp"
+#include "testrun/runner/internal/listing.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,14 +7,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/files.hpp"
-#include "platform/output_file.hpp"
+#include "testrun/platform/files.hpp"
+#include "testrun/platform/output_file.hpp"
 #include "test_support/env_guard.hpp"
 #include "test_support/recording_terminal.hpp"
 #include "registry_fixture.hpp"
-#include "runner/bench.hpp"
+#include "testrun/runner/bench.hpp"
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
 using test_support::Recording;
@@ -23,37 +23,37 @@ using testing::fake_case;
 using testing::fake_registry;
 
 // Records the discovery calls it receives.
-class DiscoverySpy final : public reports::ReportSink {
+class DiscoverySpy final : public testrun::reports::ReportSink {
 public:
   std::vector<std::string> events;
-  reports::DiscoveryCounts counts;
+  testrun::reports::DiscoveryCounts counts;
 
-  platform::IoStatus begin_discovery() override {
+  testrun::platform::IoStatus begin_discovery() override {
     events.emplace_back("begin");
     return std::nullopt;
   }
-  platform::IoStatus report_discovered(const TestCase& test, std::string_view kind) override {
+  testrun::platform::IoStatus report_discovered(const testrun::model::TestCase& test, std::string_view kind) override {
     events.push_back(test.name + ":" + std::string(kind) + (test.ignore ? ":ignored" : ""));
     return std::nullopt;
   }
-  platform::IoStatus end_discovery(const reports::DiscoveryCounts& c) override {
+  testrun::platform::IoStatus end_discovery(const testrun::reports::DiscoveryCounts& c) override {
     events.emplace_back("end");
     counts = c;
     return std::nullopt;
   }
-  platform::IoStatus begin_run(std::uint64_t, std::optional<std::uint64_t>) override { return unexpected(); }
-  platform::IoStatus report_start(const TestCase&) override { return unexpected(); }
-  platform::IoStatus report_timeout(const TestCase&) override { return unexpected(); }
-  platform::IoStatus report_result(const CompletedTest&, const RunTally&) override { return unexpected(); }
-  platform::Expected<bool, platform::IoError> end_run(const RunTally&) override {
-    return platform::Unexpected(*unexpected());
+  testrun::platform::IoStatus begin_run(std::uint64_t, std::optional<std::uint64_t>) override { return unexpected(); }
+  testrun::platform::IoStatus report_start(const testrun::model::TestCase&) override { return unexpected(); }
+  testrun::platform::IoStatus report_timeout(const testrun::model::TestCase&) override { return unexpected(); }
+  testrun::platform::IoStatus report_result(const testrun::model::CompletedTest&, const testrun::model::RunTally&) override { return unexpected(); }
+  testrun::platform::Expected<bool, testrun::platform::IoError> end_run(const testrun::model::RunTally&) override {
+    return testrun::platform::Unexpected(*unexpected());
   }
-  platform::IoStatus report_merged_times(double, double) override { return unexpected(); }
+  testrun::platform::IoStatus report_merged_times(double, double) override { return unexpected(); }
 
 private:
-  platform::IoStatus unexpected() {
+  testrun::platform::IoStatus unexpected() {
     events.emplace_back("run event");
-    return platform::invalid_data("a listing only discovers");
+    return testrun::platform::invalid_data("a listing only discovers");
   }
 };
 
@@ -80,25 +80,25 @@ std::string all_lines(std::string_view suffix) {
 
 TEST(Listing, ExactOutputPerFormat) {
   struct Case {
-    ReportFormat format;
+    testrun::model::ReportFormat format;
     std::string expected;
   };
   const std::string lines = all_lines(": test\n");
   const Case cases[] = {
-      {ReportFormat::Pretty, lines + "\n5 tests, 0 benchmarks\n"},
-      {ReportFormat::Junit, lines + "\n5 tests, 0 benchmarks\n"},
-      {ReportFormat::Terse, lines},
+      {testrun::model::ReportFormat::Pretty, lines + "\n5 tests, 0 benchmarks\n"},
+      {testrun::model::ReportFormat::Junit, lines + "\n5 tests, 0 benchmarks\n"},
+      {testrun::model::ReportFormat::Terse, lines},
   };
   for (const auto& c : cases) {
-    RunSettings settings;
+    testrun::model::RunSettings settings;
     settings.format = c.format;
-    settings.color = ColorChoice::Always;  // listing never colours
+    settings.color = testrun::model::ColorChoice::Always;  // listing never colours
     Recording r;
     EXPECT_FALSE(list_cases(settings, fake_registry(), recording_terminal(r)));
     EXPECT_EQ(r.marked, c.expected);
   }
 
-  RunSettings nothing;
+  testrun::model::RunSettings nothing;
   nothing.filters = {"no such test"};
   Recording r;
   EXPECT_FALSE(list_cases(nothing, fake_registry(), recording_terminal(r)));
@@ -106,7 +106,7 @@ TEST(Listing, ExactOutputPerFormat) {
 }
 
 TEST(Listing, SelectsLikeARunButKeepsRegistryOrderAndRunsNothing) {
-  RunSettings settings;
+  testrun::model::RunSettings settings;
   settings.filters = {"project_snapshot", "maps"};
   settings.shuffle = true;
   settings.shuffle_seed = 42;
@@ -121,23 +121,23 @@ TEST(Listing, SelectsLikeARunButKeepsRegistryOrderAndRunsNothing) {
 
 TEST(Listing, KindsAndCountsAfterSelection) {
   int runs = 0;
-  std::vector<TestCase> cases = {fake_case("plain"), fake_case("skipped"), fake_case("bench")};
+  std::vector<testrun::model::TestCase> cases = {fake_case("plain"), fake_case("skipped"), fake_case("bench")};
   cases[1].ignore = true;
-  cases[2].body = Benchmark{[&runs](Bencher&) { ++runs; }};
+  cases[2].body = testrun::model::Benchmark{[&runs](Bencher&) { ++runs; }};
 
   struct Case {
-    IgnoredMode mode;
+    testrun::model::IgnoredMode mode;
     std::vector<std::string> events;
     std::uint64_t tests, benchmarks, ignored;
   };
   const Case table[] = {
-      {IgnoredMode::Exclude,
+      {testrun::model::IgnoredMode::Exclude,
        {"begin", "plain:test", "skipped:test:ignored", "bench:benchmark", "end"}, 2, 1, 1},
-      {IgnoredMode::Include, {"begin", "plain:test", "skipped:test", "bench:benchmark", "end"}, 2, 1, 0},
-      {IgnoredMode::Only, {"begin", "skipped:test", "end"}, 1, 0, 0},
+      {testrun::model::IgnoredMode::Include, {"begin", "plain:test", "skipped:test", "bench:benchmark", "end"}, 2, 1, 0},
+      {testrun::model::IgnoredMode::Only, {"begin", "skipped:test", "end"}, 1, 0, 0},
   };
   for (const auto& c : table) {
-    RunSettings settings;
+    testrun::model::RunSettings settings;
     settings.ignored_mode = c.mode;
     DiscoverySpy spy;
     EXPECT_FALSE(list_cases(settings, cases, spy));
@@ -149,7 +149,7 @@ TEST(Listing, KindsAndCountsAfterSelection) {
   EXPECT_EQ(runs, 0);
 
   Recording r;
-  EXPECT_FALSE(list_cases(RunSettings{}, cases, recording_terminal(r)));
+  EXPECT_FALSE(list_cases(testrun::model::RunSettings{}, cases, recording_terminal(r)));
   EXPECT_EQ(r.text, "plain: test\nskipped: test\nbench: benchmark\n\n2 tests, 1 benchmark\n");
 }
 
@@ -159,9 +159,9 @@ TEST(Listing, LogFileIsTruncatedAndGetsALinePerCase) {
   std::ofstream(log) << "old content that must go\n";
 
   int runs = 0;
-  std::vector<TestCase> cases = {fake_case("a"), fake_case("b")};
-  cases[1].body = Benchmark{[&runs](Bencher&) { ++runs; }};
-  RunSettings settings;
+  std::vector<testrun::model::TestCase> cases = {fake_case("a"), fake_case("b")};
+  cases[1].body = testrun::model::Benchmark{[&runs](Bencher&) { ++runs; }};
+  testrun::model::RunSettings settings;
   settings.log_file = log;
   Recording r;
   EXPECT_FALSE(list_cases(settings, cases, recording_terminal(r)));
@@ -175,13 +175,13 @@ TEST(Listing, LogFileIsTruncatedAndGetsALinePerCase) {
 }
 
 TEST(Listing, LogFileThatCannotBeCreatedFailsBeforeAnyOutput) {
-  RunSettings settings;
+  testrun::model::RunSettings settings;
   settings.log_file = scratch_dir() / "missing" / "list.log";
   Recording r;
   const auto error = list_cases(settings, fake_registry(), recording_terminal(r));
   ASSERT_TRUE(error);
   // The system's own "not found" for that path, whose code differs between systems.
-  const auto expected = platform::OutputFile::create(platform::utf8_of(*settings.log_file));
+  const auto expected = testrun::platform::OutputFile::create(testrun::platform::utf8_of(*settings.log_file));
   ASSERT_FALSE(expected.has_value());
   EXPECT_EQ(error->code, expected.error().code);
   EXPECT_NE(error->describe().find("NotFound"), std::string::npos) << error->describe();
@@ -190,7 +190,7 @@ TEST(Listing, LogFileThatCannotBeCreatedFailsBeforeAnyOutput) {
 
 TEST(Listing, WriteErrorStopsTheListingAtOnce) {
   const auto log = scratch_dir() / "list.log";
-  RunSettings settings;
+  testrun::model::RunSettings settings;
   settings.log_file = log;
   Recording r;
   r.fail_from = 2;  // the second listed line (write, flush, write...)
@@ -205,9 +205,9 @@ TEST(Listing, NeverReadsTheThreadCount) {
   // A malformed thread count stops a run, never a listing.
   test_support::EnvGuard env(test_support::EnvSettings{{"TESTRUN_THREADS", "x"}});
   Recording r;
-  EXPECT_FALSE(list_cases(RunSettings{}, fake_registry(), recording_terminal(r)));
+  EXPECT_FALSE(list_cases(testrun::model::RunSettings{}, fake_registry(), recording_terminal(r)));
   EXPECT_EQ(r.text, all_lines(": test\n") + "\n5 tests, 0 benchmarks\n");
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace testrun::runner

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "model/test_case.hpp"
+#include "testrun/model/test_case.hpp"
 
-namespace runner::testing {
+namespace testrun::runner::testing {
 
 inline const std::vector<std::string> kNames = {
     "dashboard_projection_maps_snapshot_fields",
@@ -19,19 +19,19 @@ inline const std::vector<std::string> kNames = {
 
 inline std::atomic<int> bodies_run{0};
 
-inline TestCase fake_case(std::string name) {
-  TestCase test;
+inline testrun::model::TestCase fake_case(std::string name) {
+  testrun::model::TestCase test;
   test.name = std::move(name);
-  test.category = TestCategory::Integration;
-  test.body = PlainTest{[]() -> std::optional<std::string> {
+  test.category = testrun::model::TestCategory::Integration;
+  test.body = testrun::model::PlainTest{[]() -> std::optional<std::string> {
     ++bodies_run;
     return std::nullopt;
   }};
   return test;
 }
 
-inline std::vector<TestCase> fake_registry() {
-  std::vector<TestCase> cases;
+inline std::vector<testrun::model::TestCase> fake_registry() {
+  std::vector<testrun::model::TestCase> cases;
   for (const auto& name : kNames) cases.push_back(fake_case(name));
   return cases;
 }
@@ -56,4 +56,4 @@ inline std::vector<std::string> registered(std::initializer_list<int> positions)
   return names;
 }
 
-}  // namespace runner::testing
+}  // namespace testrun::runner::testing

@@ -1,12 +1,12 @@
-#include "runner/internal/selection.hpp"
+#include "testrun/runner/internal/selection.hpp"
 
 #include <gtest/gtest.h>
 
 #include "registry_fixture.hpp"
-#include "runner/bench.hpp"
-#include "checks/panic.hpp"
+#include "testrun/runner/bench.hpp"
+#include "testrun/checks/panic.hpp"
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
 using testing::fake_case;
@@ -37,7 +37,7 @@ TEST(Selection, FiltersSkipPatternsAndExactMatching) {
       {"skip one", {}, {"returns"}, false, registered({1, 2, 3, 4})},
   };
   for (const auto& c : cases) {
-    RunSettings settings;
+    model::RunSettings settings;
     settings.filters = c.filters;
     settings.skip_patterns = c.skips;
     settings.exact = c.exact;
@@ -52,8 +52,8 @@ TEST(Selection, FiltersSkipPatternsAndExactMatching) {
 
 TEST(Selection, MatchesRegisteredBytesNotNormalisedText) {
   // "é" precomposed in the name, decomposed in the filter: different bytes, no match.
-  const std::vector<TestCase> cases = {fake_case("caf\xC3\xA9_test")};
-  RunSettings settings;
+  const std::vector<model::TestCase> cases = {fake_case("caf\xC3\xA9_test")};
+  model::RunSettings settings;
   settings.filters = {"cafe\xCC\x81"};
   EXPECT_TRUE(select_cases(settings, cases).empty());
   settings.filters = {"\xC3\xA9_"};
@@ -61,27 +61,27 @@ TEST(Selection, MatchesRegisteredBytesNotNormalisedText) {
 }
 
 TEST(Selection, ShouldPanicAndIgnoredModes) {
-  std::vector<TestCase> cases = {fake_case("a"), fake_case("b"), fake_case("c"), fake_case("d")};
+  std::vector<model::TestCase> cases = {fake_case("a"), fake_case("b"), fake_case("c"), fake_case("d")};
   cases[0].ignore = true;
-  cases[2].panic_expectation = MustPanic{};
-  cases[3].panic_expectation = MustPanicWith{"x"};
+  cases[2].panic_expectation = model::MustPanic{};
+  cases[3].panic_expectation = model::MustPanicWith{"x"};
   cases[3].ignore = true;
 
   struct Case {
-    IgnoredMode mode;
+    model::IgnoredMode mode;
     bool exclude_should_panic;
     std::vector<std::string> names;
     std::vector<bool> ignore_flags;
   };
   const Case table[] = {
-      {IgnoredMode::Exclude, false, {"a", "b", "c", "d"}, {true, false, false, true}},
-      {IgnoredMode::Include, false, {"a", "b", "c", "d"}, {false, false, false, false}},
-      {IgnoredMode::Only, false, {"a", "d"}, {false, false}},
-      {IgnoredMode::Exclude, true, {"a", "b"}, {true, false}},
-      {IgnoredMode::Only, true, {"a"}, {false}},
+      {model::IgnoredMode::Exclude, false, {"a", "b", "c", "d"}, {true, false, false, true}},
+      {model::IgnoredMode::Include, false, {"a", "b", "c", "d"}, {false, false, false, false}},
+      {model::IgnoredMode::Only, false, {"a", "d"}, {false, false}},
+      {model::IgnoredMode::Exclude, true, {"a", "b"}, {true, false}},
+      {model::IgnoredMode::Only, true, {"a"}, {false}},
   };
   for (const auto& c : table) {
-    RunSettings settings;
+    model::RunSettings settings;
     settings.ignored_mode = c.mode;
     settings.exclude_should_panic = c.exclude_should_panic;
     const auto selected = select_cases(settings, cases);
@@ -92,35 +92,35 @@ TEST(Selection, ShouldPanicAndIgnoredModes) {
   }
 
   // Only, with nothing marked ignored: an empty run with everything filtered out.
-  RunSettings only;
-  only.ignored_mode = IgnoredMode::Only;
+  model::RunSettings only;
+  only.ignored_mode = model::IgnoredMode::Only;
   const RunPlan plan = prepare_run(only, fake_registry());
   EXPECT_EQ(plan.selected_count, 0U);
   EXPECT_EQ(plan.filtered_out, 5U);
   EXPECT_TRUE(plan.tests.empty());
 }
 
-TestCase fake_benchmark(std::string name, int& runs) {
-  TestCase test = fake_case(std::move(name));
-  test.body = Benchmark{[&runs](Bencher& b) { b.iter([&runs] { ++runs; }); }};
+model::TestCase fake_benchmark(std::string name, int& runs) {
+  model::TestCase test = fake_case(std::move(name));
+  test.body = model::Benchmark{[&runs](Bencher& b) { b.iter([&runs] { ++runs; }); }};
   return test;
 }
 
 TEST(PrepareRun, BenchmarksRunOnceAsPlainTestsUnlessBenchmarksRun) {
   int runs = 0;
-  const std::vector<TestCase> cases = {fake_case("x"), fake_benchmark("y", runs), fake_case("z")};
+  const std::vector<model::TestCase> cases = {fake_case("x"), fake_benchmark("y", runs), fake_case("z")};
 
-  RunSettings settings;
+  model::RunSettings settings;
   RunPlan plan = prepare_run(settings, cases);
   ASSERT_EQ(plan.tests.size(), 3U);
   EXPECT_TRUE(plan.benchmarks.empty());
   EXPECT_EQ(plan.selected_count, 3U);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(plan.tests[i].id, i);
-    EXPECT_EQ(plan.tests[i].test.name_fill, NameFill::None);
-    EXPECT_TRUE(std::holds_alternative<PlainTest>(plan.tests[i].test.body));
+    EXPECT_EQ(plan.tests[i].test.name_fill, model::NameFill::None);
+    EXPECT_TRUE(std::holds_alternative<model::PlainTest>(plan.tests[i].test.body));
   }
-  EXPECT_EQ(std::get<PlainTest>(plan.tests[1].test.body).run(), std::nullopt);
+  EXPECT_EQ(std::get<model::PlainTest>(plan.tests[1].test.body).run(), std::nullopt);
   EXPECT_EQ(runs, 1);
 
   settings.run_benchmarks = true;
@@ -131,13 +131,13 @@ TEST(PrepareRun, BenchmarksRunOnceAsPlainTestsUnlessBenchmarksRun) {
   EXPECT_EQ(plan.tests[0].id, 0U);
   EXPECT_EQ(plan.tests[1].id, 2U);
   EXPECT_EQ(plan.benchmarks[0].id, 1U);
-  EXPECT_EQ(plan.benchmarks[0].test.name_fill, NameFill::Right);
-  EXPECT_EQ(plan.tests[1].test.name_fill, NameFill::None);
-  EXPECT_TRUE(std::holds_alternative<Benchmark>(plan.benchmarks[0].test.body));
+  EXPECT_EQ(plan.benchmarks[0].test.name_fill, model::NameFill::Right);
+  EXPECT_EQ(plan.tests[1].test.name_fill, model::NameFill::None);
+  EXPECT_TRUE(std::holds_alternative<model::Benchmark>(plan.benchmarks[0].test.body));
 }
 
 TEST(PrepareRun, SeedFromSettingsShufflesTestsButNeverBenchmarks) {
-  RunSettings settings;
+  model::RunSettings settings;
   RunPlan plan = prepare_run(settings, fake_registry());
   EXPECT_FALSE(plan.shuffle_seed);
   EXPECT_EQ(names_of(plan.tests), registered({1, 2, 3, 4, 5}));
@@ -147,12 +147,12 @@ TEST(PrepareRun, SeedFromSettingsShufflesTestsButNeverBenchmarks) {
   plan = prepare_run(settings, fake_registry());
   EXPECT_EQ(plan.shuffle_seed, 42U);
   EXPECT_EQ(names_of(plan.tests), registered({3, 5, 2, 4, 1}));
-  std::vector<TestId> ids;
+  std::vector<model::TestId> ids;
   for (const auto& t : plan.tests) ids.push_back(t.id);
-  EXPECT_EQ(ids, (std::vector<TestId>{2, 4, 1, 3, 0}));
+  EXPECT_EQ(ids, (std::vector<model::TestId>{2, 4, 1, 3, 0}));
 
   int runs = 0;
-  std::vector<TestCase> benches;
+  std::vector<model::TestCase> benches;
   for (const auto& name : testing::kNames) benches.push_back(fake_benchmark(name, runs));
   settings.run_benchmarks = true;
   plan = prepare_run(settings, benches);
@@ -161,7 +161,7 @@ TEST(PrepareRun, SeedFromSettingsShufflesTestsButNeverBenchmarks) {
 }
 
 TEST(PrepareRun, ShuffleWithoutSeedTakesTheSystemClock) {
-  RunSettings settings;
+  model::RunSettings settings;
   settings.shuffle = true;
   const auto before = seed_from_time(std::chrono::system_clock::now());
   const RunPlan plan = prepare_run(settings, fake_registry());
@@ -180,11 +180,11 @@ TEST(PrepareRun, SeedIsNanosecondsSince1970AndAClockBeforeThatPanics) {
   try {
     seed_from_time(system_clock::time_point(nanoseconds(-1'500'000'000)));
     ADD_FAILURE() << "no panic";
-  } catch (const Panic& panic) {
+  } catch (const checks::Panic& panic) {
     EXPECT_EQ(panic.message.rfind("Failed to get system time: ", 0), 0U) << panic.message;
     EXPECT_GT(panic.message.size(), 27U);
   }
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace testrun::runner

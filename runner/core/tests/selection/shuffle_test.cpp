@@ -1,12 +1,12 @@
-#include "runner/internal/shuffle.hpp"
+#include "testrun/runner/internal/shuffle.hpp"
 
 #include <gtest/gtest.h>
 
 #include "registry_fixture.hpp"
-#include "runner/internal/selection.hpp"
-#include "runner/internal/siphash.hpp"
+#include "testrun/runner/internal/selection.hpp"
+#include "testrun/runner/internal/siphash.hpp"
 
-namespace runner {
+namespace testrun::runner {
 namespace {
 
 using testing::fake_registry;
@@ -61,7 +61,7 @@ TEST(SipHash, PiecesHashLikeTheWhole) {
   EXPECT_EQ(integer.finish(), siphash13(0, 0, counting_bytes(8)));
 }
 
-std::vector<PlannedTest> planned(const std::vector<TestCase>& cases) {
+std::vector<PlannedTest> planned(const std::vector<testrun::model::TestCase>& cases) {
   std::vector<PlannedTest> list;
   for (const auto& test : cases) list.push_back(PlannedTest{list.size(), test});
   return list;
@@ -85,7 +85,7 @@ TEST(Shuffle, StartOrders) {
       {0, {"returns"}, registered({2, 1, 4, 3})},
   };
   for (const auto& c : cases) {
-    RunSettings settings;
+    testrun::model::RunSettings settings;
     settings.shuffle_seed = c.seed;
     settings.skip_patterns = c.skips;
     EXPECT_EQ(names_of(prepare_run(settings, fake_registry()).tests), c.expected) << c.seed;
@@ -109,4 +109,4 @@ TEST(Shuffle, DegenerateListsAndDeterminism) {
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace testrun::runner

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "checks/check.hpp"
-#include "model/test_case.hpp"
-#include "runner/bench.hpp"
+#include "testrun/checks/check.hpp"
+#include "testrun/model/test_case.hpp"
+#include "testrun/runner/bench.hpp"
 
 namespace testrun {
 
@@ -39,8 +39,10 @@ inline Attribute should_panic(std::optional<std::string> expected = std::nullopt
 }
 
 // Runs every registered case with the process's command line, as runner::run_static_tests
-// does: returns main's status when the process is to end with success, and ends it itself
-// otherwise. Two cases of the same name are an error at start-up (status 101).
+// does, with every option open (--format json|junit, --shuffle, --fail-fast, --report-time
+// need no -Z unstable-options here): returns main's status when the process is to end with
+// success, and ends it itself otherwise. Two cases of the same name are an error at start-up
+// (status 101).
 int run_registered_tests();
 
 namespace detail {
@@ -73,7 +75,7 @@ struct Registrar {
   static void testrun_test_##name()
 
 #define TESTRUN_BENCH(name, bencher, ...)                                                                     \
-  static void testrun_bench_##name(::runner::Bencher&);                                                      \
+  static void testrun_bench_##name(::testrun::runner::Bencher&);                                                      \
   static const ::testrun::detail::Registrar testrun_registrar_##name{#name, TESTRUN_DETAIL_POSITION(14),     \
                                                                       &testrun_bench_##name, {__VA_ARGS__}}; \
-  static void testrun_bench_##name(::runner::Bencher& bencher)
+  static void testrun_bench_##name(::testrun::runner::Bencher& bencher)

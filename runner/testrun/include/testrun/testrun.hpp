@@ -4,8 +4,8 @@
 // through which checks show values (overload `std::string debug_text(const T&)` beside
 // your type to show it your way). Link testrun::main for a ready main(), or call
 // testrun::run_registered_tests() from your own.
-#include "checks/check.hpp"
-#include "checks/debug_text.hpp"
-#include "checks/panic.hpp"
-#include "runner/bench.hpp"
+#include "testrun/checks/check.hpp"
+#include "testrun/checks/debug_text.hpp"
+#include "testrun/checks/panic.hpp"
+#include "testrun/runner/bench.hpp"
 #include "testrun/registration.hpp"

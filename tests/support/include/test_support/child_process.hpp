@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/internal/child_process.hpp"
+#include "testrun/platform/internal/child_process.hpp"
 
 namespace test_support {
 
-using ChildResult = platform::ChildResult;
-using ChildOutput = platform::ChildOutput;
+using ChildResult = testrun::platform::ChildResult;
+using ChildOutput = testrun::platform::ChildOutput;
 using EnvOverrides = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 struct ChildOptions {
@@ -41,7 +41,7 @@ struct ChildOptions {
 ChildResult run(const std::string& exe, const std::vector<std::string>& args, const ChildOptions& options = {});
 
 // The parent's environment with the options applied.
-platform::EnvironmentList child_environment(const ChildOptions& options);
+testrun::platform::EnvironmentList child_environment(const ChildOptions& options);
 
 // Replaces every match of pattern in text with replacement (for run times, thread ids).
 std::string mask(const std::string& text, const std::string& pattern, const std::string& replacement);

@@ -11,15 +11,15 @@
 #include <string_view>
 #include <system_error>
 
-#include "reports/terminal.hpp"
+#include "testrun/reports/terminal.hpp"
 
 namespace test_support {
 
-using reports::Terminal;
-using reports::RED;
-using reports::GREEN;
-using reports::YELLOW;
-using reports::CYAN;
+using testrun::reports::Terminal;
+using testrun::reports::RED;
+using testrun::reports::GREEN;
+using testrun::reports::YELLOW;
+using testrun::reports::CYAN;
 
 struct Recording {
   std::string text;    // the bytes written, without colour markers
@@ -44,34 +44,34 @@ class RecordingTerminal final : public Terminal {
 public:
   explicit RecordingTerminal(Recording& recording) : r_(recording) {}
 
-  platform::IoStatus write(std::string_view bytes) override {
+  testrun::platform::IoStatus write(std::string_view bytes) override {
     if (auto error = next_call()) return error;
     r_.text += bytes;
     r_.marked += bytes;
     if (!bytes.empty()) r_.unflushed = true;
     return std::nullopt;
   }
-  platform::IoStatus flush() override {
+  testrun::platform::IoStatus flush() override {
     if (auto error = next_call()) return error;
     r_.unflushed = false;
     return std::nullopt;
   }
-  platform::Expected<bool, platform::IoError> set_foreground(std::uint32_t colour) override {
-    if (auto error = next_call()) return platform::Unexpected(*error);
+  testrun::platform::Expected<bool, testrun::platform::IoError> set_foreground(std::uint32_t colour) override {
+    if (auto error = next_call()) return testrun::platform::Unexpected(*error);
     r_.marked += colour_marker(colour);
     return r_.honours_colour;
   }
-  platform::Expected<bool, platform::IoError> reset_colours() override {
-    if (auto error = next_call()) return platform::Unexpected(*error);
+  testrun::platform::Expected<bool, testrun::platform::IoError> reset_colours() override {
+    if (auto error = next_call()) return testrun::platform::Unexpected(*error);
     r_.marked += "<reset>";
     return r_.honours_colour;
   }
 
 private:
-  platform::IoStatus next_call() {
+  testrun::platform::IoStatus next_call() {
     const std::size_t index = r_.calls++;
     if (r_.fail_from && index >= *r_.fail_from) {
-      return platform::IoError{std::error_code(EPIPE, std::system_category()), {}};
+      return testrun::platform::IoError{std::error_code(EPIPE, std::system_category()), {}};
     }
     return std::nullopt;
   }

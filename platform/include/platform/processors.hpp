@@ -1,8 +1,0 @@
-#pragma once
-
-namespace platform {
-
-// Processors this process may run on; 0 when the system reports none.
-unsigned processor_count();
-
-}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// XML syntax for the JUnit document: attribute values and captured output as CDATA.
+// The sink decides the elements; this file only knows how to spell their contents.
+#include <string>
+#include <string_view>
+
+namespace testrun::reports {
+
+// The bytes as text an XML 1.0 document can hold: invalid UTF-8 sequences, the C0
+// control characters other than tab, line feed and carriage return, and U+FFFE/U+FFFF
+// each become U+FFFD (a document holding them would be rejected by every parser).
+std::string xml_safe_text(std::string_view bytes);
+
+// Appends the bytes as the inside of a double-quoted attribute value: made safe as
+// above, then & as &amp;, < as &lt;, " as &quot; and each line feed as &#xA;.
+void append_xml_attribute(std::string& out, std::string_view bytes);
+
+// Appends the bytes as CDATA: made safe as above, then "]]>" split across two sections,
+// "<?" split likewise, each line feed written as a character reference between sections,
+// empty inner sections dropped, and the whole enclosed in <![CDATA[ ... ]]>. The
+// result never holds a raw line feed.
+void append_cdata(std::string& out, std::string_view bytes);
+
+}  // namespace testrun::reports

@@ -1,0 +1,14 @@
+#pragma once
+// The format and error state of the standard C++ streams, which one test must not leave to
+// the next: a failed insertion sets badbit and silences every later insertion, and
+// std::hex or a fill character would change how later tests print.
+
+namespace testrun::checks {
+
+// Puts std::cout, std::cerr and std::clog back into the state they had when this was first
+// called (the process's initial state when it is called before any test runs): error
+// state, format flags, width, precision and fill. Only what differs is written, so tests
+// that leave the streams alone share them without writes.
+void reset_standard_streams();
+
+}  // namespace testrun::checks

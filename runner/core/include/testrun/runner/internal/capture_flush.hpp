@@ -1,0 +1,13 @@
+#pragma once
+// What a run with capture does when a panic cannot unwind: the test's captured output
+// must not be lost with the process.
+#include "testrun/checks/panic.hpp"
+
+namespace testrun::runner {
+
+// A hook that, for a panic that cannot unwind, stops all console output, writes the calling
+// thread's captured output to standard output and takes its routing away, then calls
+// previous; any other panic goes straight to previous.
+checks::PanicHook capture_flush_hook(checks::PanicHook previous);
+
+}  // namespace testrun::runner

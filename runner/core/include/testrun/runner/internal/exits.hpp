@@ -1,0 +1,37 @@
+#pragma once
+// The ways the runner ends the process other than returning from main.
+#include <filesystem>
+#include <string_view>
+
+#include "testrun/platform/io_error.hpp"
+
+namespace testrun::runner {
+
+// Creates the file, which every normal end of the process (the exits below, or
+// end_normally) removes again: a build farm that finds it knows the process crashed.
+[[nodiscard]] platform::IoStatus mark_running(const std::filesystem::path& marker);
+
+// Removes the mark_running file, if any: the process ends the way it means to.
+void end_normally();
+
+// "error: {message}\n" on standard error, then status 101: a refused command line.
+[[noreturn]] void exit_with_rejection(std::string_view message);
+
+// "error: io error when listing tests: {error}\n" on standard error, then status 101.
+[[noreturn]] void exit_with_io_error(const platform::IoError& error);
+
+// Status 101 without a word: a test failed and the report has said so.
+[[noreturn]] void exit_with_failure();
+
+// For as long as it lives, a call of exit() anywhere in the process (a test body, a thread
+// it started) ends the process with status 101 and one line on standard error naming the
+// test, instead of whatever status exit() was given with no summary.
+class ExitDuringRun {
+public:
+  ExitDuringRun();
+  ~ExitDuringRun();
+  ExitDuringRun(const ExitDuringRun&) = delete;
+  ExitDuringRun& operator=(const ExitDuringRun&) = delete;
+};
+
+}  // namespace testrun::runner
