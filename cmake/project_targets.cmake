@@ -1,6 +1,39 @@
-# Each library has its own folder: include/<prefix>/ holds its contract (include/<prefix>/
-# internal/ what only its tests and fuzzers need) and src/ the rest. A library sees the
-# headers of what it links and nothing else, so an upward include does not compile.
+# A layer of the runner. Its objects are compiled once, position-independent (a shared
+# library of tests may link them), and all layers' objects make the one archive `testrun`
+# that other projects link (cmake/package.cmake). The suites link a layer on its own through
+# the static library testrun_<name>. include/testrun/<name>/ holds the layer's contract
+# (include/testrun/<name>/internal/ what only its tests and fuzzers need), src/ the rest. A
+# layer sees the headers of the layers it names and nothing else, so an upward include does
+# not compile. LAYERS and PRIVATE_LAYERS name lower layers; LIBS are other libraries.
+function(testrun_layer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LAYERS;PRIVATE_LAYERS;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "testrun_layer(${name}): no SOURCES")
+  endif()
+  set(objects testrun_${name}_objects)
+  add_library(${objects} OBJECT ${ARG_SOURCES})
+  set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${objects}
+    PUBLIC "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>"
+    PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  target_compile_options(${objects} PRIVATE ${PROJECT_WARNINGS})
+  # Only inside this build: the installed archive holds every layer and names none of them.
+  list(TRANSFORM ARG_LAYERS REPLACE "(.+)" "$<BUILD_INTERFACE:testrun_\\1_objects>" OUTPUT_VARIABLE public_objects)
+  list(TRANSFORM ARG_PRIVATE_LAYERS REPLACE "(.+)" "$<BUILD_INTERFACE:testrun_\\1_objects>"
+       OUTPUT_VARIABLE private_objects)
+  target_link_libraries(${objects} PUBLIC ${public_objects} ${ARG_LIBS} PRIVATE ${private_objects})
+  set_property(GLOBAL APPEND PROPERTY TESTRUN_LAYER_OBJECTS ${objects})
+
+  if(TESTRUN_BUILD_TESTS)
+    list(TRANSFORM ARG_LAYERS PREPEND testrun_ OUTPUT_VARIABLE public_layers)
+    list(TRANSFORM ARG_PRIVATE_LAYERS PREPEND testrun_ OUTPUT_VARIABLE private_layers)
+    add_library(testrun_${name} STATIC)
+    target_link_libraries(testrun_${name} PUBLIC ${objects} ${public_layers} PRIVATE ${private_layers})
+  endif()
+endfunction()
+
+# A library of this repository that is not part of the runner (the application, the test
+# support): its own include/ and src/, like a layer.
 function(project_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -8,7 +41,7 @@ function(project_library target)
   endif()
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target}
-    PUBLIC "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>" "$<INSTALL_INTERFACE:${TESTRUN_INSTALL_INCLUDEDIR}>"
+    PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
     PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
   target_compile_options(${target} PRIVATE ${PROJECT_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -23,8 +56,8 @@ function(project_tests target)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${PROJECT_WARNINGS})
   target_compile_definitions(${target} PRIVATE
-    PROJECT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    PROJECT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   # Under Wine a listing that has not ended in time is asked for again (cmake/wine-run.sh).
   if(CMAKE_CROSSCOMPILING_EMULATOR)

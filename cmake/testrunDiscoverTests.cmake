@@ -4,9 +4,10 @@
 # Adds one CTest test per case the executable registers, read from its own listing after
 # each build (through the target's CROSSCOMPILING_EMULATOR when it has one). Each test runs
 # the executable with the exact-name filter, so `ctest -R`, IDEs and CTest's parallelism
-# see every case. PROPERTIES are set on every discovered test. A listing that has not ended
-# after DISCOVERY_TIMEOUT seconds (default 60) fails the build rather than hanging it.
-set(_TESTRUN_DISCOVERY_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/testrunDiscoverTestsScript.cmake")
+# see every case; TEST_PREFIX goes before each name. PROPERTIES (LABELS, TIMEOUT, ...) are set
+# on every discovered test. An ignored case is there too, counted by CTest as skipped, with
+# its reason as the label "ignored: <reason>". A listing that has not ended after
+# DISCOVERY_TIMEOUT seconds (default 60) fails the build rather than hanging it.
 
 function(testrun_discover_tests target)
   cmake_parse_arguments(ARG "" "TEST_PREFIX;DISCOVERY_TIMEOUT" "EXTRA_ARGS;PROPERTIES" ${ARGN})
@@ -25,7 +26,7 @@ function(testrun_discover_tests target)
             "-DTEST_EXTRA_ARGS=${ARG_EXTRA_ARGS}"
             "-DTEST_PROPERTIES=${ARG_PROPERTIES}"
             "-DTESTS_FILE=${tests_file}"
-            -P "${_TESTRUN_DISCOVERY_SCRIPT}"
+            -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/testrunDiscoverTestsScript.cmake"
     BYPRODUCTS "${tests_file}"
     VERBATIM)
   # CTest reads this at test time; before the first build there is nothing to discover.

@@ -1,9 +1,12 @@
-# Proves the installed package from the outside: installs this build to a fresh prefix,
-# configures and builds the example project against it (nothing of the build tree is
-# visible to it), runs the example's executable and its discovered CTest tests.
+# Proves the runner from the outside, as another project takes it. MODE:
+#   install       installs this build to a fresh prefix and builds examples/ against it
+#   package       the clashing consumer (tests/package/consumer) against a fresh install
+#   subdirectory  the clashing consumer with the runner's sources as its subdirectory
+#   fetchcontent  the same through FetchContent, offline
+# Each builds, runs the executable and its discovered CTest tests.
 #
-#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... [-DTOOLCHAIN=...] [-DEMULATOR=...]
-#         [-DCXX_FLAGS=... -DLINKER_FLAGS=...] -P consumer_test.cmake
+#   cmake -DMODE=... -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... [-DTOOLCHAIN=...] [-DEMULATOR=...]
+#         [-DCXX_COMPILER=...] [-DCXX_FLAGS=... -DLINKER_FLAGS=...] [-DGDB=...] -P consumer_test.cmake
 function(run)
   cmake_parse_arguments(ARG "" "EXPECT_STATUS;OUT" "COMMAND" ${ARGN})
   execute_process(COMMAND ${ARG_COMMAND} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -23,16 +26,56 @@ function(expect_in text needle)
   endif()
 endfunction()
 
+function(expect_not_in text needle)
+  string(FIND "${text}" "${needle}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "expected not to find:\n${needle}\nin:\n${text}")
+  endif()
+endfunction()
+
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
-set(example_build "${WORK_DIR}/example")
-run(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" EXPECT_STATUS 0)
-if(EXISTS "${prefix}/include/testrun/platform/internal" OR EXISTS "${prefix}/include/testrun/runner/internal")
-  message(FATAL_ERROR "internal headers were installed")
+set(consumer_build "${WORK_DIR}/build")
+
+if(MODE STREQUAL "install" OR MODE STREQUAL "package")
+  run(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" EXPECT_STATUS 0)
+  # Two archives and the contract headers, nothing of the layers' internals.
+  file(GLOB archives RELATIVE "${prefix}/lib" "${prefix}/lib/*.a")
+  list(SORT archives)
+  if(NOT archives STREQUAL "libtestrun.a;libtestrun_main.a")
+    message(FATAL_ERROR "the install holds the archives ${archives}")
+  endif()
+  file(GLOB_RECURSE headers RELATIVE "${prefix}/include" "${prefix}/include/*")
+  foreach(header IN LISTS headers)
+    if(NOT header MATCHES "^testrun/" OR header MATCHES "/internal/")
+      message(FATAL_ERROR "the install holds the header ${header}")
+    endif()
+  endforeach()
 endif()
 
-set(configure "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/examples" -B "${example_build}" "-DCMAKE_PREFIX_PATH=${prefix}"
-              -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if(MODE STREQUAL "install")
+  set(source "${SOURCE_DIR}/examples")
+else()
+  set(source "${WORK_DIR}/source")
+  file(COPY "${SOURCE_DIR}/tests/package/consumer/" DESTINATION "${source}")
+  file(COPY "${SOURCE_DIR}/examples/arithmetic_test.cpp" "${SOURCE_DIR}/examples/words_test.cpp"
+       DESTINATION "${source}")
+endif()
+set(configure "${CMAKE_COMMAND}" -S "${source}" -B "${consumer_build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+              "-DTESTRUN_FROM=${MODE}" "-DTESTRUN_SOURCE_DIR=${SOURCE_DIR}")
+if(MODE STREQUAL "install" OR MODE STREQUAL "package")
+  list(APPEND configure "-DCMAKE_PREFIX_PATH=${prefix}")
+else()
+  # The runner's own sources compile too: no optimisation makes that quicker.
+  list(APPEND configure -DCMAKE_BUILD_TYPE=Debug)
+endif()
+if(NOT MODE STREQUAL "install")
+  # The package asks for C++20 only.
+  list(APPEND configure -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_EXTENSIONS=OFF)
+endif()
+if(CXX_COMPILER)
+  list(APPEND configure "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
+endif()
 if(TOOLCHAIN)
   list(APPEND configure "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
 endif()
@@ -40,28 +83,74 @@ if(CXX_FLAGS)
   list(APPEND configure "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
 endif()
 run(COMMAND ${configure} EXPECT_STATUS 0)
-run(COMMAND "${CMAKE_COMMAND}" --build "${example_build}" -j2 EXPECT_STATUS 0)
+run(COMMAND "${CMAKE_COMMAND}" --build "${consumer_build}" -j2 EXPECT_STATUS 0 OUT built)
+expect_not_in("${built}" "-std=gnu++23")
 
-file(GLOB example_exe "${example_build}/example_tests" "${example_build}/example_tests.exe")
-run(COMMAND ${EMULATOR} ${example_exe} --test-threads 1 EXPECT_STATUS 0 OUT out)
-expect_in("${out}" "running 6 tests\n")
+if(MODE STREQUAL "subdirectory" OR MODE STREQUAL "fetchcontent")
+  # As a subproject the runner needs nothing but a compiler.
+  file(READ "${consumer_build}/CMakeCache.txt" cache)
+  foreach(dependency GTest_DIR benchmark_DIR ICU_INCLUDE_DIR Python3_EXECUTABLE)
+    expect_not_in("${cache}" "${dependency}:")
+  endforeach()
+endif()
+
+if(MODE STREQUAL "install")
+  set(exe_name example_tests)
+  set(count 6)
+  set(prefix_name "")
+else()
+  set(exe_name consumer_tests)
+  set(count 7)
+  set(prefix_name "consumer.")
+endif()
+file(GLOB exe "${consumer_build}/${exe_name}" "${consumer_build}/${exe_name}.exe")
+run(COMMAND ${EMULATOR} ${exe} --test-threads 1 EXPECT_STATUS 0 OUT out)
+math(EXPR passed "${count} - 1")
+expect_in("${out}" "running ${count} tests\n")
 expect_in("${out}" "test adds_small_numbers ... ok\n")
 expect_in("${out}" "test fails_on_purpose ... ignored, fails on purpose\n")
 expect_in("${out}" "test reading_past_the_end_panics - should panic ... ok\n")
 expect_in("${out}" "test shouting_speed ... ok\n")
-expect_in("${out}" "test result: ok. 5 passed; 0 failed; 1 ignored; 0 measured; 0 filtered out")
+expect_in("${out}" "test result: ok. ${passed} passed; 0 failed; 1 ignored; 0 measured; 0 filtered out")
 
-# The failure on purpose, with its position relative to the example's own sources.
-run(COMMAND ${EMULATOR} ${example_exe} --ignored EXPECT_STATUS 101 OUT out)
+# The failure on purpose, with its position relative to the consumer's source root.
+run(COMMAND ${EMULATOR} ${exe} --ignored EXPECT_STATUS 101 OUT out)
 expect_in("${out}" "panicked at arithmetic_test.cpp:20:")
 expect_in("${out}" "assertion `left == right` failed: a deliberate failure\n  left: 4\n right: 5\n")
 
-run(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${example_build}" -N EXPECT_STATUS 0 OUT listed)
+# The CI formats need no gate in a consumer's executable.
+run(COMMAND ${EMULATOR} ${exe} --format json --shuffle --exact adds_small_numbers EXPECT_STATUS 0 OUT out)
+expect_in("${out}" "{ \"type\": \"test\", \"name\": \"adds_small_numbers\", \"event\": \"ok\"")
+run(COMMAND ${EMULATOR} ${exe} --format junit --exact adds_small_numbers EXPECT_STATUS 0 OUT out)
+expect_in("${out}" "<testcase classname=\"")
+
+run(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${consumer_build}" -N EXPECT_STATUS 0 OUT listed)
 foreach(name adds_small_numbers fails_on_purpose indexes_within_bounds reading_past_the_end_panics shouts_a_word
              shouting_speed)
-  expect_in("${listed}" ": ${name}\n")
+  expect_in("${listed}" ": ${prefix_name}${name}\n")
 endforeach()
-expect_in("${listed}" "Total Tests: 6")
-run(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${example_build}" -j2 --output-on-failure EXPECT_STATUS 0 OUT tested)
-expect_in("${tested}" "100% tests passed, 0 tests failed out of 6")
-message(STATUS "the installed package builds and runs the example project")
+# Nothing of the runner's own suites reaches the consumer's CTest.
+expect_in("${listed}" "Total Tests: ${count}")
+run(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${consumer_build}" -j2 --output-on-failure EXPECT_STATUS 0 OUT tested)
+expect_in("${tested}" "100% tests passed, 0 tests failed out of ${count}")
+# The ignored case is skipped, not passed, and its reason is its label.
+string(REGEX MATCH "${prefix_name}fails_on_purpose [.]*[*]+Skipped" skipped "${tested}")
+if(NOT skipped)
+  message(FATAL_ERROR "the ignored case was not skipped:\n${tested}")
+endif()
+if(NOT MODE STREQUAL "install")
+  run(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${consumer_build}" --print-labels EXPECT_STATUS 0 OUT labels)
+  expect_in("${labels}" "ignored: fails on purpose")
+  expect_in("${labels}" "consumer")
+endif()
+
+# A debugger finds the consumer's sources from a breakpoint in a test, though the positions
+# the runner reports are relative.
+if(GDB)
+  run(COMMAND "${GDB}" -batch -nx -ex "break platform::output_file_count" -ex run
+              --args ${exe} --exact own_names_beside_the_runners --test-threads 1
+      EXPECT_STATUS 0 OUT debugged)
+  expect_in("${debugged}" "hit Breakpoint 1, platform::output_file_count ()")
+  expect_in("${debugged}" "4\tstd::size_t output_file_count() { return 7; }")
+endif()
+message(STATUS "${MODE}: the consumer builds and runs")
