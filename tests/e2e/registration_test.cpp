@@ -36,9 +36,7 @@ TEST(Registration, CasesArriveInNameOrderWithTheirPositions) {
             "gamma_should_panic_but_passes: test\nmid_is_ignored: test\nzeta_passes: test\n\n"
             "5 tests, 1 benchmark\n");
 
-  test_support::ChildOptions unstable;
-  unstable.env = {{"TESTRUN_UNSTABLE", "1"}};
-  const auto json = test_support::run(kCases, {"-Z", "unstable-options", "--format", "json", "--list"}, unstable);
+  const auto json = test_support::run(kCases, {"--format", "json", "--list"});
   const std::string a = "runner/testrun/tests/cases_a.cpp";
   const std::string b = "runner/testrun/tests/cases_b.cpp";
   for (const auto& [file, name] : std::vector<std::pair<std::string, std::string>>{
@@ -54,6 +52,39 @@ TEST(Registration, CasesArriveInNameOrderWithTheirPositions) {
   EXPECT_NE(json.out.find("\"name\": \"mid_is_ignored\", \"ignore\": true, \"ignore_message\": \"not today\""),
             std::string::npos)
       << json.out;
+}
+
+// A project's own executable opens every option without the unstable-option gate, and its
+// help speaks of what its authors write.
+TEST(Registration, AConsumersExecutableNeedsNoGateAndSpeaksCpp) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{"--format", "junit", "--exact", "zeta_passes"}, 0, "<testsuite name=\"test\""},
+      {{"--format", "json", "--shuffle", "--exact", "zeta_passes"}, 0, "\"shuffle_seed\": "},
+      {{"--shuffle-seed", "7", "--fail-fast", "--report-time", "--ensure-time", "--exact", "zeta_passes"}, 0,
+       "test zeta_passes ... ok <"},
+      {{"-Z", "unstable-options", "--exact", "zeta_passes"}, 0, "1 passed"},
+      {{"-Z", "nightly"}, 101, "error: Unrecognized option to `Z`\n"},
+  };
+  for (const Case& c : cases) {
+    const auto result = test_support::run(kCases, c.args);
+    EXPECT_EQ(result.exit_code, c.status) << c.args.front() << "\n" << result.out << result.err;
+    EXPECT_NE((result.out + result.err).find(c.shown), std::string::npos) << result.out << result.err;
+  }
+
+  const auto help = test_support::run(kCases, {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* shown : {"TESTRUN_TEST(name, testrun::should_panic())", "XML_OUTPUT_FILE", "--format pretty|terse|json|junit",
+                            "Excludes tests marked testrun::should_panic"}) {
+    EXPECT_NE(help.out.find(shown), std::string::npos) << shown << "\n" << help.out;
+  }
+  for (const char* hidden : {"PlainTest", "MustPanicWith", "panic=abort", "nightly", "-Z unstable-options"}) {
+    EXPECT_EQ(help.out.find(hidden), std::string::npos) << hidden << "\n" << help.out;
+  }
 }
 
 TEST(Registration, AttributesDecideTheVerdicts) {
