@@ -1,4 +1,5 @@
 #include "testrun/platform/backtrace.hpp"
+#include "testrun/platform/type_names.hpp"
 
 #include <dlfcn.h>
 #include <elf.h>

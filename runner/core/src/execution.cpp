@@ -1,6 +1,5 @@
 #include "testrun/runner/internal/execution.hpp"
 
-#include <cxxabi.h>
 
 #include <chrono>
 #include <exception>
@@ -11,6 +10,7 @@
 #include "testrun/platform/backtrace.hpp"
 #include "testrun/platform/environment.hpp"
 #include "testrun/platform/thread.hpp"
+#include "testrun/platform/type_names.hpp"
 #include "testrun/runner/bench.hpp"
 #include "testrun/checks/capture.hpp"
 #include "testrun/checks/stream_state.hpp"
@@ -34,11 +34,6 @@ public:
   RunningTest(const RunningTest&) = delete;
   RunningTest& operator=(const RunningTest&) = delete;
 };
-
-std::string current_exception_type_name() {
-  const std::type_info* type = abi::__cxa_current_exception_type();
-  return type != nullptr ? platform::demangle(type->name()) : std::string("<unknown>");
-}
 
 // A C++ exception other than Panic left the body: it was never reported as a panic, so
 // report it now (into the capture when routed) to show why the test failed.
@@ -65,7 +60,7 @@ BodyOutcome run_body(const model::TestCase& test, const std::function<void()>& b
     report_foreign_exception(test, type_name, error.what());
     return PanicPayload{std::nullopt, type_name};
   } catch (...) {
-    const std::string type_name = current_exception_type_name();
+    const std::string type_name = platform::current_exception_type_name();
     report_foreign_exception(test, type_name, {});
     return PanicPayload{std::nullopt, type_name};
   }

@@ -15,7 +15,4 @@ struct StackFrame {
 // without the `skip` frames above it.
 std::vector<StackFrame> capture_backtrace(int skip = 0);
 
-// The demangled form of a C++ symbol, or the symbol itself when it is not mangled.
-std::string demangle(const char* symbol);
-
 }  // namespace testrun::platform

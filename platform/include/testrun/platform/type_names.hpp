@@ -1,0 +1,14 @@
+#pragma once
+// Names of C++ types as people write them, from the compiler's ABI library.
+#include <string>
+
+namespace testrun::platform {
+
+// The demangled form of a C++ symbol, or the symbol itself when it is not mangled.
+std::string demangle(const char* symbol);
+
+// The demangled type of the exception the calling thread is handling; "<unknown>" when the
+// ABI library cannot tell (outside a handler, or an exception of another language).
+std::string current_exception_type_name();
+
+}  // namespace testrun::platform
