@@ -23,4 +23,21 @@ inline std::size_t append_decimal(char* out, std::size_t at, std::size_t cap, st
   return at;
 }
 
+// The stack-overflow report, "\nthread '{name}' ({id}) has overflowed its stack\n", in out;
+// returns its length. Without a name the thread is "main" or "<unknown>".
+inline std::size_t stack_overflow_report(char* out, std::size_t cap, const char* name, std::size_t name_length,
+                                         bool main_thread, std::uint64_t id) {
+  std::size_t at = append_text(out, 0, cap, "\nthread '", 9);
+  if (name_length > 0) {
+    at = append_text(out, at, cap, name, name_length);
+  } else if (main_thread) {
+    at = append_text(out, at, cap, "main", 4);
+  } else {
+    at = append_text(out, at, cap, "<unknown>", 9);
+  }
+  at = append_text(out, at, cap, "' (", 3);
+  at = append_decimal(out, at, cap, id);
+  return append_text(out, at, cap, ") has overflowed its stack\n", 27);
+}
+
 }  // namespace testrun::platform

@@ -357,32 +357,30 @@ TEST(RunnerFailures, TerminateFlushesCaptureThenItsMessage) {
             "terminate called after throwing an instance of 'std::runtime_error'\n  what():  escaped a thread\n");
 }
 
+// Every thread gets the report: the test's own, named after it, and one that it starts with
+// std::thread, which has no name of its own.
 TEST(RunnerFailures, StackOverflowIsReportedAndEndsTheProcess) {
 #ifdef RUNNING_UNDER_SANITIZER
   GTEST_SKIP() << "sanitizers handle stack overflows themselves";
 #endif
-  const auto result = run({"--ignored", "--exact", "abort_stack_overflow"});
-  EXPECT_EQ(test_support::mask_times_and_ids(result.err), "\nthread 'abort_stack_overflow' ({ID}) has overflowed its stack\n");
-  // An abnormal end: a signal, or the fail-fast status on Windows.
-  EXPECT_TRUE(result.aborted);
+  struct Case {
+    std::string test;
+    std::string thread;
+  };
+  for (const Case& c : {Case{"abort_stack_overflow", "abort_stack_overflow"},
+                        Case{"abort_thread_stack_overflow", "<unknown>"}}) {
+    const auto result = run({"--ignored", "--exact", c.test});
+    EXPECT_EQ(test_support::mask_times_and_ids(result.err),
+              "\nthread '" + c.thread + "' ({ID}) has overflowed its stack\n");
+    // An abnormal end: a signal, or the fail-fast status on Windows.
+    EXPECT_TRUE(result.aborted) << c.test;
 #ifndef _WIN32
-  EXPECT_FALSE(result.exit_code.has_value());
-  EXPECT_TRUE(result.signal.has_value());
+    EXPECT_FALSE(result.exit_code.has_value()) << c.test;
+    EXPECT_TRUE(result.signal.has_value()) << c.test;
 #endif
-  // No capture flush: the test's output is lost with the process.
-  EXPECT_EQ(result.out, "\nrunning 1 test\n");
-}
-
-// Every thread gets the report, also one that a test starts with std::thread; it has no
-// name of its own.
-TEST(RunnerFailures, StackOverflowOfAThreadATestStartsIsReported) {
-#ifdef RUNNING_UNDER_SANITIZER
-  GTEST_SKIP() << "sanitizers handle stack overflows themselves";
-#endif
-  const auto result = run({"--ignored", "--exact", "abort_thread_stack_overflow"});
-  EXPECT_EQ(test_support::mask_times_and_ids(result.err), "\nthread '<unknown>' ({ID}) has overflowed its stack\n");
-  EXPECT_TRUE(result.aborted) << "signal " << result.signal.value_or(-1);
-  EXPECT_EQ(result.out, "\nrunning 1 test\n");
+    // No capture flush: the test's output is lost with the process.
+    EXPECT_EQ(result.out, "\nrunning 1 test\n") << c.test;
+  }
 }
 
 TEST(RunnerFailures, ExitFromATestEndsTheRunAsAFailureNamingIt) {

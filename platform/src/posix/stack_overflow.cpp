@@ -66,18 +66,8 @@ void on_fault(int signal, siginfo_t* info, void* context) {
     std::size_t name_length = 0;
     const char* name = signal_safe_thread_name(name_length);
     char message[256 + 96];
-    const std::size_t cap = sizeof message;
-    std::size_t at = append_text(message, 0, cap, "\nthread '", 9);
-    if (name_length > 0) {
-      at = append_text(message, at, cap, name, name_length);
-    } else if (is_main_thread()) {
-      at = append_text(message, at, cap, "main", 4);
-    } else {
-      at = append_text(message, at, cap, "<unknown>", 9);
-    }
-    at = append_text(message, at, cap, "' (", 3);
-    at = append_decimal(message, at, cap, static_cast<std::uint64_t>(syscall(SYS_gettid)));
-    at = append_text(message, at, cap, ") has overflowed its stack\n", 27);
+    const std::size_t at = stack_overflow_report(message, sizeof message, name, name_length, is_main_thread(),
+                                                 static_cast<std::uint64_t>(syscall(SYS_gettid)));
     std::size_t written = 0;
     while (written < at) {
       const ssize_t n = ::write(STDERR_FILENO, message + written, at - written);

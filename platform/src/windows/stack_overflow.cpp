@@ -47,18 +47,8 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
   std::size_t name_length = 0;
   const char* name = signal_safe_thread_name(name_length);
   char message[256 + 96];
-  const std::size_t cap = sizeof message;
-  std::size_t at = append_text(message, 0, cap, "\nthread '", 9);
-  if (name_length > 0) {
-    at = append_text(message, at, cap, name, name_length);
-  } else if (is_main_thread()) {
-    at = append_text(message, at, cap, "main", 4);
-  } else {
-    at = append_text(message, at, cap, "<unknown>", 9);
-  }
-  at = append_text(message, at, cap, "' (", 3);
-  at = append_decimal(message, at, cap, GetCurrentThreadId());
-  at = append_text(message, at, cap, ") has overflowed its stack\n", 27);
+  const std::size_t at =
+      stack_overflow_report(message, sizeof message, name, name_length, is_main_thread(), GetCurrentThreadId());
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(at), &written, nullptr);
   abort_process();

@@ -6,9 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "testrun/platform/process_exit.hpp"
-#include "testrun/platform/standard_streams.hpp"
 #include "testrun/runner/entry.hpp"
+#include "testrun/runner/internal/exits.hpp"
 
 namespace testrun {
 namespace {
@@ -98,10 +97,8 @@ int run_registered_tests() {
   });
   for (std::size_t i = 1; i < cases.size(); ++i) {
     if (cases[i].name == cases[i - 1].name) {
-      (void)platform::write_all(platform::standard_error,
-                                "error: two tests are named `" + cases[i].name + "`: at " + position_of(cases[i - 1]) +
-                                    " and at " + position_of(cases[i]) + "\n");
-      platform::flush_and_exit(101);
+      runner::exit_with_rejection("two tests are named `" + cases[i].name + "`: at " + position_of(cases[i - 1]) +
+                                  " and at " + position_of(cases[i]));
     }
   }
   runner::run_static_tests(std::span<const model::TestCase>(cases), model::CliDialect::Framework);

@@ -88,8 +88,8 @@ std::vector<DashboardCard> project_snapshots(std::span<const OrderSnapshot> snap
                                              std::string_view store_slug, TimePoint now) {
   std::vector<DashboardCard> cards;
   cards.reserve(snapshots.size());
-  // A large batch writes hundreds of megabytes of fresh memory; faulting it in 2 MiB at a
-  // time instead of 4 KiB took about a quarter off a 100,000-card call.
+  // A large batch writes hundreds of megabytes of fresh memory, which is cheaper to fault in
+  // 2 MiB at a time than 4 KiB at a time (micro/projection_bench measures it).
   if (const std::size_t bytes = snapshots.size() * sizeof(DashboardCard); bytes >= HUGE_PAGE_BATCH_BYTES) {
     testrun::platform::advise_huge_pages(cards.data(), bytes);
   }

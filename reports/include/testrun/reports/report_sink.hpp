@@ -6,7 +6,7 @@
 // Output: every sink writes through a terminal object that it owns, taken by its
 // constructor as `std::unique_ptr<Terminal>` (never null). Building sinks goes through
 // sink_factory.hpp, which substitutes a PlainTerminal on standard output when no terminal
-// could be opened. Tests hand in a recording terminal (reports/tests/support).
+// could be opened. Tests hand in a recording terminal (test_support::RecordingTerminal).
 #include <cstdint>
 #include <optional>
 #include <string_view>
