@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail();
       }
       if (const auto& limits = outcome.settings.time_limits;
-          limits && (limits->unit.warn_time > limits->unit.critical_time ||
-                     limits->documentation.critical_time.count() < 0)) {
+          limits &&
+          (limits->unit.warn_time > limits->unit.critical_time || limits->documentation.critical_time.count() < 0)) {
         fail();
       }
       if (outcome.settings.log_file.has_value() != !err.empty()) {

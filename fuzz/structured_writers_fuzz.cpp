@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "testrun/text/utf8.hpp"
 #include "testrun/reports/internal/json_writer.hpp"
 #include "testrun/reports/internal/xml_writer.hpp"
+#include "testrun/text/utf8.hpp"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "testrun/checks/capture.hpp"
+#include "testrun/model/test_case.hpp"
+#include "testrun/platform/output_file.hpp"
 #include "testrun/reports/internal/console_options.hpp"
 #include "testrun/reports/internal/json_sink.hpp"
 #include "testrun/reports/internal/junit_sink.hpp"
 #include "testrun/reports/internal/pretty_sink.hpp"
+#include "testrun/reports/internal/terse_sink.hpp"
 #include "testrun/reports/run_log.hpp"
 #include "testrun/reports/terminal.hpp"
-#include "testrun/reports/internal/terse_sink.hpp"
-#include "testrun/checks/capture.hpp"
 #include "testrun/runner/internal/execution.hpp"
 #include "testrun/runner/internal/result_channel.hpp"
-#include "testrun/model/test_case.hpp"
-#include "testrun/platform/output_file.hpp"
 
 namespace {
 
@@ -30,7 +30,9 @@ int dev_null() {
   return file.descriptor();
 }
 
-std::unique_ptr<testrun::reports::Terminal> null_terminal() { return std::make_unique<testrun::reports::PlainTerminal>(dev_null()); }
+std::unique_ptr<testrun::reports::Terminal> null_terminal() {
+  return std::make_unique<testrun::reports::PlainTerminal>(dev_null());
+}
 
 testrun::model::CompletedTest passing_test() {
   testrun::model::CompletedTest completed;
@@ -67,7 +69,8 @@ void BM_pretty_result_multithreaded(benchmark::State& state) {
   console_result(state, std::make_unique<testrun::reports::PrettySink>(null_terminal(), options));
 }
 void BM_pretty_result_sequential(benchmark::State& state) {
-  console_result(state, std::make_unique<testrun::reports::PrettySink>(null_terminal(), testrun::reports::ConsoleOptions{}));
+  console_result(state,
+                 std::make_unique<testrun::reports::PrettySink>(null_terminal(), testrun::reports::ConsoleOptions{}));
 }
 void BM_terse_result(benchmark::State& state) {
   testrun::reports::ConsoleOptions options;

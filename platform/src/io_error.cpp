@@ -11,8 +11,8 @@ std::string IoError::describe() const {
     return "Custom { kind: InvalidData, error: \"" + message + "\" }";
   }
   const std::string text = message.empty() ? code.message() : message;
-  return "Os { code: " + std::to_string(code.value()) + ", kind: " + error_kind_name(code) +
-         ", message: \"" + text + "\" }";
+  return "Os { code: " + std::to_string(code.value()) + ", kind: " + error_kind_name(code) + ", message: \"" + text +
+         "\" }";
 }
 
 IoError invalid_data(std::string message) {

@@ -24,8 +24,8 @@ platform::IoStatus CapabilityTerminal::write(std::string_view bytes) { return pl
 // Writes go straight to the descriptor; nothing is held back.
 platform::IoStatus CapabilityTerminal::flush() { return std::nullopt; }
 
-platform::Expected<bool, platform::IoError> CapabilityTerminal::write_expansion(
-    std::string_view capability, std::span<const std::int32_t> params) {
+platform::Expected<bool, platform::IoError> CapabilityTerminal::write_expansion(std::string_view capability,
+                                                                                std::span<const std::int32_t> params) {
   auto bytes = expand_capability(capability, params);
   if (!bytes) return platform::Unexpected<platform::IoError>(platform::invalid_data(std::move(bytes.error())));
   if (auto error = write(*bytes)) return platform::Unexpected<platform::IoError>(std::move(*error));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "testrun/text/utf8.hpp"
 #include "testrun/reports/internal/format.hpp"
+#include "testrun/text/utf8.hpp"
 
 namespace testrun::reports::console {
 
@@ -100,9 +100,9 @@ platform::IoStatus write_summary(ConsoleOutput& out, const model::RunTally& tall
   if (auto error = out.plain("\ntest result: ")) return error;
   const bool ok = tally.failed == 0;
   if (auto error = out.coloured(ok ? "ok" : "FAILED", ok ? GREEN : RED)) return error;
-  std::string counts = ". " + std::to_string(tally.passed) + " passed; " + std::to_string(tally.failed) +
-                       " failed; " + std::to_string(tally.ignored) + " ignored; " + std::to_string(tally.measured) +
-                       " measured; " + std::to_string(tally.filtered_out) + " filtered out";
+  std::string counts = ". " + std::to_string(tally.passed) + " passed; " + std::to_string(tally.failed) + " failed; " +
+                       std::to_string(tally.ignored) + " ignored; " + std::to_string(tally.measured) + " measured; " +
+                       std::to_string(tally.filtered_out) + " filtered out";
   if (auto error = out.plain(counts)) return error;
   if (tally.elapsed) {
     if (auto error = out.plain("; finished in " + format_run_time(*tally.elapsed))) return error;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "testrun/reports/terminal.hpp"
 #include "testrun/model/test_case.hpp"
+#include "testrun/reports/terminal.hpp"
 
 namespace testrun::reports::console {
 

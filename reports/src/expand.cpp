@@ -23,7 +23,9 @@ struct Flags {
   bool space = false;
 };
 
-platform::Unexpected<std::string> fail(std::string message) { return platform::Unexpected<std::string>(std::move(message)); }
+platform::Unexpected<std::string> fail(std::string message) {
+  return platform::Unexpected<std::string>(std::move(message));
+}
 
 std::string digits(std::uint32_t value, unsigned base, bool upper) {
   const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -54,10 +56,14 @@ Result format_number(std::int32_t value, char conversion, const Flags& flags) {
   std::string text;
   switch (conversion) {
     case 'd':
-      if (flags.sign) text = signed_fill(value, true, p);
-      else if (value < 0) text = signed_fill(value, false, p + 1);
-      else if (flags.space) text = " " + signed_fill(value, false, p);
-      else text = signed_fill(value, false, p);
+      if (flags.sign)
+        text = signed_fill(value, true, p);
+      else if (value < 0)
+        text = signed_fill(value, false, p + 1);
+      else if (flags.space)
+        text = " " + signed_fill(value, false, p);
+      else
+        text = signed_fill(value, false, p);
       break;
     case 'o':
       text = flags.alternate ? "0" + zero_fill(digits(bits, 8, false), p > 0 ? p - 1 : 0)
@@ -70,7 +76,8 @@ Result format_number(std::int32_t value, char conversion, const Flags& flags) {
       if (flags.alternate && value != 0) text.insert(0, upper ? "0X" : "0x");
       break;
     }
-    default: return fail("non-number on stack with %s");
+    default:
+      return fail("non-number on stack with %s");
   }
   if (flags.width > text.size()) {
     const std::string fill(flags.width - text.size(), ' ');
@@ -135,9 +142,15 @@ private:
     const auto uy = static_cast<std::uint32_t>(y);
     std::int32_t result = 0;
     switch (op) {
-      case '+': result = static_cast<std::int32_t>(ux + uy); break;
-      case '-': result = static_cast<std::int32_t>(ux - uy); break;
-      case '*': result = static_cast<std::int32_t>(ux * uy); break;
+      case '+':
+        result = static_cast<std::int32_t>(ux + uy);
+        break;
+      case '-':
+        result = static_cast<std::int32_t>(ux - uy);
+        break;
+      case '*':
+        result = static_cast<std::int32_t>(ux * uy);
+        break;
       case '/':
       case 'm':
         if (y == 0) return "division by zero";
@@ -147,15 +160,32 @@ private:
           result = op == '/' ? x / y : x % y;
         }
         break;
-      case '&': result = x & y; break;
-      case '|': result = x | y; break;
-      case '^': result = x ^ y; break;
-      case '=': result = x == y; break;
-      case '<': result = x < y; break;
-      case '>': result = x > y; break;
-      case 'A': result = x > 0 && y > 0; break;
-      case 'O': result = x > 0 || y > 0; break;
-      default: break;
+      case '&':
+        result = x & y;
+        break;
+      case '|':
+        result = x | y;
+        break;
+      case '^':
+        result = x ^ y;
+        break;
+      case '=':
+        result = x == y;
+        break;
+      case '<':
+        result = x < y;
+        break;
+      case '>':
+        result = x > y;
+        break;
+      case 'A':
+        result = x > 0 && y > 0;
+        break;
+      case 'O':
+        result = x > 0 || y > 0;
+        break;
+      default:
+        break;
     }
     stack_.push_back(result);
     return std::nullopt;
@@ -183,10 +213,17 @@ private:
     enum class Stage { Flags, Width, Precision } stage = Stage::Flags;
     char c = first;
     switch (c) {
-      case ':': break;
-      case '#': flags.alternate = true; break;
-      case ' ': flags.space = true; break;
-      case '.': stage = Stage::Precision; break;
+      case ':':
+        break;
+      case '#':
+        flags.alternate = true;
+        break;
+      case ' ':
+        flags.space = true;
+        break;
+      case '.':
+        stage = Stage::Precision;
+        break;
       default:
         flags.width = digit_value(c);
         stage = Stage::Width;
@@ -231,7 +268,9 @@ private:
     char c = 0;
     std::int32_t value = 0;
     switch (code) {
-      case '%': out_.push_back('%'); return std::nullopt;
+      case '%':
+        out_.push_back('%');
+        return std::nullopt;
       case 'c':
         if (!pop(value)) return "stack is empty";
         out_.push_back(value == 0 ? '\x80' : static_cast<char>(static_cast<std::uint8_t>(value & 0xFF)));
@@ -255,9 +294,12 @@ private:
         return std::nullopt;
       case 'g':
         if (!next(c)) return std::nullopt;
-        if (c >= 'a' && c <= 'z') stack_.push_back(dynamic_[static_cast<std::size_t>(c - 'a')]);
-        else if (c >= 'A' && c <= 'Z') stack_.push_back(static_[static_cast<std::size_t>(c - 'A')]);
-        else return "bad variable name in %g";
+        if (c >= 'a' && c <= 'z')
+          stack_.push_back(dynamic_[static_cast<std::size_t>(c - 'a')]);
+        else if (c >= 'A' && c <= 'Z')
+          stack_.push_back(static_[static_cast<std::size_t>(c - 'A')]);
+        else
+          return "bad variable name in %g";
         return std::nullopt;
       case '\'': {
         if (!next(c)) return std::nullopt;
@@ -283,10 +325,19 @@ private:
       case 'l':
         if (!pop(value)) return "stack is empty";
         return "a non-str was used with %l";
-      case '+': case '-': case '*': case '/': case 'm':
-      case '&': case '|': case '^':
-      case '=': case '<': case '>':
-      case 'A': case 'O':
+      case '+':
+      case '-':
+      case '*':
+      case '/':
+      case 'm':
+      case '&':
+      case '|':
+      case '^':
+      case '=':
+      case '<':
+      case '>':
+      case 'A':
+      case 'O':
         return binary(code);
       case '!':
         if (!pop(value)) return "stack is empty";
@@ -310,16 +361,31 @@ private:
       case 'e':
         skip_conditional(false);
         return std::nullopt;
-      case 'd': case 'o': case 'x': case 'X': case 's': {
+      case 'd':
+      case 'o':
+      case 'x':
+      case 'X':
+      case 's': {
         if (!pop(value)) return "stack is empty";
         auto text = format_number(value, code, Flags{});
         if (!text) return std::move(text.error());
         out_ += *text;
         return std::nullopt;
       }
-      case ':': case '#': case ' ': case '.':
-      case '0': case '1': case '2': case '3': case '4':
-      case '5': case '6': case '7': case '8': case '9':
+      case ':':
+      case '#':
+      case ' ':
+      case '.':
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9':
         return format(code);
       default:
         return "unrecognized format option " + char_text(code);

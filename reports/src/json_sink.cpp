@@ -19,9 +19,7 @@ Overloaded(Fs...) -> Overloaded<Fs...>;
 
 std::string result_line(const model::CompletedTest& completed, bool show_output) {
   const bool passed = std::holds_alternative<model::Passed>(completed.verdict);
-  const char* event = passed                                                     ? "ok"
-                      : std::holds_alternative<model::Ignored>(completed.verdict) ? "ignored"
-                                                                                   : "failed";
+  const char* event = passed ? "ok" : std::holds_alternative<model::Ignored>(completed.verdict) ? "ignored" : "failed";
   JsonLine line;
   line.text("type", "test").text("name", completed.test.name).text("event", event);
   if (completed.exec_time) line.decimal("exec_time", seconds_of(*completed.exec_time));

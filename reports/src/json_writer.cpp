@@ -5,8 +5,8 @@
 #include <cmath>
 #include <utility>
 
-#include "testrun/text/utf8.hpp"
 #include "testrun/reports/internal/format.hpp"
+#include "testrun/text/utf8.hpp"
 
 namespace testrun::reports {
 namespace {
@@ -18,14 +18,29 @@ void append_escaped_valid(std::string& out, std::string_view text) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const char* escape = nullptr;
     switch (byte) {
-      case 0x22: escape = "\\\""; break;
-      case 0x5C: escape = "\\\\"; break;
-      case 0x08: escape = "\\b"; break;
-      case 0x09: escape = "\\t"; break;
-      case 0x0A: escape = "\\n"; break;
-      case 0x0C: escape = "\\f"; break;
-      case 0x0D: escape = "\\r"; break;
-      default: break;
+      case 0x22:
+        escape = "\\\"";
+        break;
+      case 0x5C:
+        escape = "\\\\";
+        break;
+      case 0x08:
+        escape = "\\b";
+        break;
+      case 0x09:
+        escape = "\\t";
+        break;
+      case 0x0A:
+        escape = "\\n";
+        break;
+      case 0x0C:
+        escape = "\\f";
+        break;
+      case 0x0D:
+        escape = "\\r";
+        break;
+      default:
+        break;
     }
     if (escape == nullptr && byte >= 0x20 && byte != 0x7F) continue;
     out.append(text.substr(run_start, i - run_start));

@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "testrun/text/unicode.hpp"
-#include "testrun/text/utf8.hpp"
 #include "testrun/reports/internal/format.hpp"
 #include "testrun/reports/internal/xml_writer.hpp"
+#include "testrun/text/unicode.hpp"
+#include "testrun/text/utf8.hpp"
 
 namespace testrun::reports {
 namespace {
@@ -77,13 +77,15 @@ JunitNames junit_names(const model::TestCase& test) {
       const std::size_t prefix = test.name.size() - last.size() - 2;
       return {test.name.substr(0, prefix), std::string(last)};
     }
-    case model::TestCategory::Integration: return {"integration", test.name};
+    case model::TestCategory::Integration:
+      return {"integration", test.name};
     case model::TestCategory::Documentation: {
       const auto parts = split_all(test.name, " - ");
       if (parts.size() == 2) return {trim_white_space(parts[0]), trim_white_space(parts[1])};
       break;
     }
-    case model::TestCategory::Unspecified: break;
+    case model::TestCategory::Unspecified:
+      break;
   }
   return {"unknown", test.name};
 }
@@ -97,9 +99,7 @@ platform::IoStatus JunitSink::emit(const std::string& text) {
 
 platform::IoStatus JunitSink::begin_discovery() { return not_implemented(); }
 
-platform::IoStatus JunitSink::report_discovered(const model::TestCase&, std::string_view) {
-  return not_implemented();
-}
+platform::IoStatus JunitSink::report_discovered(const model::TestCase&, std::string_view) { return not_implemented(); }
 
 platform::IoStatus JunitSink::end_discovery(const DiscoveryCounts&) { return not_implemented(); }
 

@@ -38,18 +38,21 @@ std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings, st
   terminal = or_plain_stdout(std::move(terminal));
   const ConsoleOptions console{options.use_colour, options.name_width, options.multithreaded, settings.time_limits};
   switch (settings.format) {
-    case model::ReportFormat::Terse: return std::make_unique<TerseSink>(std::move(terminal), console);
-    case model::ReportFormat::Json: return std::make_unique<JsonSink>(std::move(terminal));
-    case model::ReportFormat::Junit: return std::make_unique<JunitSink>(std::move(terminal));
-    case model::ReportFormat::Pretty: break;
+    case model::ReportFormat::Terse:
+      return std::make_unique<TerseSink>(std::move(terminal), console);
+    case model::ReportFormat::Json:
+      return std::make_unique<JsonSink>(std::move(terminal));
+    case model::ReportFormat::Junit:
+      return std::make_unique<JunitSink>(std::move(terminal));
+    case model::ReportFormat::Pretty:
+      break;
   }
   return std::make_unique<PrettySink>(std::move(terminal), console);
 }
 
 std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings, std::unique_ptr<Terminal> terminal,
                                           std::uint64_t name_width) {
-  const RunSinkOptions options{model::color_enabled(settings), name_width,
-                               model::effective_test_threads(settings) > 1};
+  const RunSinkOptions options{model::color_enabled(settings), name_width, model::effective_test_threads(settings) > 1};
   return make_run_sink(settings, std::move(terminal), options);
 }
 
@@ -63,11 +66,14 @@ platform::Expected<std::unique_ptr<ReportSink>, platform::IoError> make_junit_fi
 std::unique_ptr<ReportSink> make_listing_sink(const model::RunSettings& settings, std::unique_ptr<Terminal> terminal) {
   terminal = or_plain_stdout(std::move(terminal));
   switch (settings.format) {
-    case model::ReportFormat::Terse: return std::make_unique<TerseSink>(std::move(terminal), ConsoleOptions{});
-    case model::ReportFormat::Json: return std::make_unique<JsonSink>(std::move(terminal));
+    case model::ReportFormat::Terse:
+      return std::make_unique<TerseSink>(std::move(terminal), ConsoleOptions{});
+    case model::ReportFormat::Json:
+      return std::make_unique<JsonSink>(std::move(terminal));
     // JUnit has no listing form; its listing is the plain console one.
     case model::ReportFormat::Junit:
-    case model::ReportFormat::Pretty: break;
+    case model::ReportFormat::Pretty:
+      break;
   }
   return std::make_unique<PrettySink>(std::move(terminal), ConsoleOptions{});
 }

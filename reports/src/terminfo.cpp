@@ -9,8 +9,8 @@
 #include "testrun/platform/directories.hpp"
 #include "testrun/platform/environment.hpp"
 #include "testrun/platform/files.hpp"
-#include "testrun/text/utf8.hpp"
 #include "testrun/reports/internal/capability_names.hpp"
+#include "testrun/text/utf8.hpp"
 
 namespace testrun::reports {
 namespace {
@@ -52,7 +52,9 @@ private:
   std::size_t pos_ = 0;
 };
 
-platform::Unexpected<std::string> fail(std::string message) { return platform::Unexpected<std::string>(std::move(message)); }
+platform::Unexpected<std::string> fail(std::string message) {
+  return platform::Unexpected<std::string>(std::move(message));
+}
 
 const char* const TRUNCATED = "invalid file: unexpected end of file";
 
@@ -194,9 +196,12 @@ platform::Expected<std::filesystem::path, std::string> find_terminfo_file(
     // The first character is a whole UTF-8 sequence; its code point names the hex folder.
     std::size_t length = 1;
     const auto lead = static_cast<unsigned char>(name[0]);
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0)
+      length = 4;
+    else if (lead >= 0xE0)
+      length = 3;
+    else if (lead >= 0xC0)
+      length = 2;
     length = std::min(length, name.size());
     std::uint32_t code = length == 1 ? lead : lead & (0x7FU >> length);
     for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(name[i]) & 0x3FU);

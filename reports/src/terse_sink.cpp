@@ -14,7 +14,7 @@ using console::ConsoleOutput;
 namespace {
 
 // A full line holds this many result characters before the progress text.
-constexpr std::uint64_t kLineWidth = 88;
+constexpr std::uint64_t LINE_WIDTH = 88;
 
 }  // namespace
 
@@ -55,7 +55,7 @@ platform::IoStatus TerseSink::write_short_result(std::string_view character, std
   if (auto error = ConsoleOutput(*terminal_, options_.use_colour).coloured(character, colour)) return error;
   ++results_written_;
   ++column_;
-  if (column_ % kLineWidth == kLineWidth - 1) return write_progress();
+  if (column_ % LINE_WIDTH == LINE_WIDTH - 1) return write_progress();
   return std::nullopt;
 }
 

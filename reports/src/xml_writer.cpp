@@ -8,11 +8,9 @@
 namespace testrun::reports {
 namespace {
 
-constexpr std::string_view replacement = "\xEF\xBF\xBD";
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
-bool is_forbidden_control(unsigned char byte) {
-  return byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0D;
-}
+bool is_forbidden_control(unsigned char byte) { return byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0D; }
 
 // U+FFFE and U+FFFF, the noncharacters XML 1.0 excludes from its character range.
 bool is_forbidden_noncharacter(std::string_view text, std::size_t i) {
@@ -53,7 +51,7 @@ std::string xml_safe_text(std::string_view bytes) {
       continue;
     }
     out.append(text, copied, i - copied);
-    out.append(replacement);
+    out.append(REPLACEMENT);
     copied = i + width;
     i = copied - 1;
   }
@@ -66,11 +64,21 @@ void append_xml_attribute(std::string& out, std::string_view bytes) {
   const std::string text = xml_safe_text(bytes);
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\n': out += "&#xA;"; break;
-      default: out += c; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\n':
+        out += "&#xA;";
+        break;
+      default:
+        out += c;
+        break;
     }
   }
 }

@@ -18,8 +18,8 @@
 
 namespace {
 
-const std::string kFixture = FIXTURE_TESTS_EXE;
-const std::string kDashboard = DASHBOARD_TESTS_EXE;
+const std::string FIXTURE = FIXTURE_TESTS_EXE;
+const std::string DASHBOARD = DASHBOARD_TESTS_EXE;
 
 test_support::ChildResult run(const std::string& exe, const std::vector<std::string>& args,
                               test_support::EnvOverrides env) {
@@ -32,7 +32,7 @@ test_support::ChildResult run(const std::string& exe, const std::vector<std::str
 // Registered cases of the fixture, from its own listing.
 std::size_t fixture_cases() {
   static const std::size_t count = [] {
-    const auto listing = test_support::run(kFixture, {"--list"});
+    const auto listing = test_support::run(FIXTURE, {"--list"});
     std::smatch match;
     const std::regex counts("\n([0-9]+) tests, 0 benchmarks\n$");
     return std::regex_search(listing.out, match, counts) ? std::stoul(match[1]) : 0UL;
@@ -52,7 +52,7 @@ std::vector<std::string> reported(const std::string& out) {
 
 TEST(BuildFarm, ShardsTogetherRunEverySelectedTestOnce) {
   // Without the slow case: the shards' many runs should not wait for it.
-  const auto whole = run(kFixture, {"--test-threads", "2", "--skip", "slow"}, {});
+  const auto whole = run(FIXTURE, {"--test-threads", "2", "--skip", "slow"}, {});
   std::vector<std::string> all = reported(whole.out);
   std::sort(all.begin(), all.end());
   ASSERT_GT(all.size(), 10U) << whole.out;
@@ -63,13 +63,14 @@ TEST(BuildFarm, ShardsTogetherRunEverySelectedTestOnce) {
       for (int index = 0; index < total; ++index) {
         std::vector<std::string> args{"--test-threads", "2", "--skip", "slow"};
         if (shuffled) args.insert(args.end(), {"-Z", "unstable-options", "--shuffle-seed", std::to_string(index)});
-        const auto shard = run(kFixture, args,
-                               {{"TEST_TOTAL_SHARDS", std::to_string(total)}, {"TEST_SHARD_INDEX", std::to_string(index)}});
+        const auto shard = run(
+            FIXTURE, args, {{"TEST_TOTAL_SHARDS", std::to_string(total)}, {"TEST_SHARD_INDEX", std::to_string(index)}});
         const std::vector<std::string> names = reported(shard.out);
         // The header and the summary count the share; the others' tests are filtered out.
         EXPECT_NE(shard.out.find("\nrunning " + std::to_string(names.size()) + " test"), std::string::npos)
             << shard.out;
-        EXPECT_NE(shard.out.find(" " + std::to_string(fixture_cases() - names.size()) + " filtered out"), std::string::npos)
+        EXPECT_NE(shard.out.find(" " + std::to_string(fixture_cases() - names.size()) + " filtered out"),
+                  std::string::npos)
             << shard.out;
         seen.insert(seen.end(), names.begin(), names.end());
       }
@@ -83,8 +84,11 @@ TEST(BuildFarm, StatusAndJunitFilesHoldThisShard) {
   const auto dir = test_support::scratch_dir("farm-files");
   const auto status = dir / "status";
   const auto xml = dir / "test.xml";
-  const auto result = run(kDashboard, {}, {{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "1"},
-                                           {"TEST_SHARD_STATUS_FILE", status.string()}, {"XML_OUTPUT_FILE", xml.string()}});
+  const auto result = run(DASHBOARD, {},
+                          {{"TEST_TOTAL_SHARDS", "2"},
+                           {"TEST_SHARD_INDEX", "1"},
+                           {"TEST_SHARD_STATUS_FILE", status.string()},
+                           {"XML_OUTPUT_FILE", xml.string()}});
   EXPECT_TRUE(result.exited_with(0)) << result.err;
   EXPECT_TRUE(std::filesystem::exists(status));
   std::vector<std::string> names = reported(result.out);
@@ -105,17 +109,17 @@ TEST(BuildFarm, StatusAndJunitFilesHoldThisShard) {
 }
 
 TEST(BuildFarm, JunitFileThatCannotBeWrittenIsAnIoError) {
-  const auto result = run(kDashboard, {}, {{"XML_OUTPUT_FILE", "/nonexistent-dir/test.xml"}});
+  const auto result = run(DASHBOARD, {}, {{"XML_OUTPUT_FILE", "/nonexistent-dir/test.xml"}});
   EXPECT_TRUE(result.exited_with(101));
   EXPECT_EQ(result.err.rfind("error: io error when listing tests: ", 0), 0U) << result.err;
 }
 
 TEST(BuildFarm, TestFilterComesBeforeTheCommandLinesFilters) {
-  const auto only = run(kDashboard, {}, {{"TESTBRIDGE_TEST_ONLY", "url"}});
+  const auto only = run(DASHBOARD, {}, {{"TESTBRIDGE_TEST_ONLY", "url"}});
   EXPECT_EQ(reported(only.out).size(), 2U) << only.out;
-  const auto with_more = run(kDashboard, {"partial"}, {{"TESTBRIDGE_TEST_ONLY", "url"}});
+  const auto with_more = run(DASHBOARD, {"partial"}, {{"TESTBRIDGE_TEST_ONLY", "url"}});
   EXPECT_EQ(reported(with_more.out).size(), 3U) << with_more.out;
-  const auto listing = run(kDashboard, {"--list"}, {{"TESTBRIDGE_TEST_ONLY", "url"}});
+  const auto listing = run(DASHBOARD, {"--list"}, {{"TESTBRIDGE_TEST_ONLY", "url"}});
   EXPECT_NE(listing.out.find("\n2 tests, 0 benchmarks\n"), std::string::npos) << listing.out;
 }
 
@@ -135,7 +139,7 @@ TEST(BuildFarm, PrematureExitFileStaysOnlyWhenTheProcessDies) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
     std::filesystem::remove(marker);
-    const auto result = run(kFixture, c.args, {{"TEST_PREMATURE_EXIT_FILE", marker.string()}});
+    const auto result = run(FIXTURE, c.args, {{"TEST_PREMATURE_EXIT_FILE", marker.string()}});
     if (c.status >= 0) {
       EXPECT_TRUE(result.exited_with(c.status)) << result.err;
     }
@@ -156,7 +160,7 @@ TEST(BuildFarm, BadShardValuesAreRefused) {
       {std::nullopt, "1", "TEST_SHARD_INDEX is `1`, but TEST_TOTAL_SHARDS is not set"},
   };
   for (const auto& c : cases) {
-    const auto result = run(kDashboard, {}, {{"TEST_TOTAL_SHARDS", c.total}, {"TEST_SHARD_INDEX", c.index}});
+    const auto result = run(DASHBOARD, {}, {{"TEST_TOTAL_SHARDS", c.total}, {"TEST_SHARD_INDEX", c.index}});
     EXPECT_EQ(result.err, "error: " + c.message + "\n");
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(result.exited_with(101));
@@ -164,8 +168,9 @@ TEST(BuildFarm, BadShardValuesAreRefused) {
 }
 
 TEST(BuildFarm, WithoutTheVariablesOrHomeNothingChanges) {
-  const auto plain = run(kDashboard, {"--test-threads", "1"}, {});
-  const auto homeless = run(kDashboard, {"--test-threads", "1"}, {{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}});
+  const auto plain = run(DASHBOARD, {"--test-threads", "1"}, {});
+  const auto homeless =
+      run(DASHBOARD, {"--test-threads", "1"}, {{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}});
   EXPECT_TRUE(homeless.exited_with(0)) << homeless.err;
   EXPECT_EQ(test_support::mask_times_and_ids(homeless.out), test_support::mask_times_and_ids(plain.out));
   EXPECT_EQ(homeless.err, plain.err);

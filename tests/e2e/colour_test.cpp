@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <iterator>
 
-#include "testrun/platform/files.hpp"
 #include "test_support/child_process.hpp"
 #include "test_support/files.hpp"
 #include "test_support/terminfo.hpp"
 #include "test_support/windows_skip.hpp"
+#include "testrun/platform/files.hpp"
 
 namespace {
 
@@ -74,8 +74,8 @@ TEST(Colour, DescriptionFromTerminfo) {
   EXPECT_NE(coloured.out.find(" ... <2>ok</>\n"), std::string::npos) << coloured.out;
   EXPECT_NE(coloured.out.find("test result: <2>ok</>. 5 passed"), std::string::npos) << coloured.out;
 
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--color", "never"}, {}, {"--color", "always", "--list"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--color", "never"}, {}, {"--color", "always", "--list"}}) {
     const auto plain = test_support::run(DASHBOARD_TESTS_EXE, args, options);
     EXPECT_TRUE(plain.exited_with(0)) << plain.err;
     EXPECT_EQ(plain.out.find('<'), std::string::npos) << plain.out;
@@ -87,8 +87,7 @@ TEST(Colour, ExpansionErrorEndsTheRunAsAnIoError) {
   options.env = isolated_env("fxbroken", testrun::platform::utf8_of(fixtures()));
   const auto result = test_support::run(DASHBOARD_TESTS_EXE, {"--color", "always"}, options);
   EXPECT_TRUE(result.exited_with(101));
-  EXPECT_NE(result.err.find("Custom { kind: InvalidData, error: \"unrecognized format option z\" }"),
-            std::string::npos)
+  EXPECT_NE(result.err.find("Custom { kind: InvalidData, error: \"unrecognized format option z\" }"), std::string::npos)
       << result.err;
 }
 
@@ -121,8 +120,8 @@ TEST(Colour, AutoColoursOnATerminalUnlessCaptureIsOff) {
 
 TEST(Colour, AutoOnATerminalWithASystemDescription) {
   SKIP_ON_WINDOWS(test_support::NO_TERMINAL_FOR_A_CHILD);
-  const std::string out = run_on_pty({}, {{"TERM", "xterm-256color"}, {"TERMINFO", std::nullopt},
-                                          {"TERMINFO_DIRS", std::nullopt}});
+  const std::string out =
+      run_on_pty({}, {{"TERM", "xterm-256color"}, {"TERMINFO", std::nullopt}, {"TERMINFO_DIRS", std::nullopt}});
   EXPECT_NE(out.find(" ... " + ESC + "[32mok" + ESC + "(B" + ESC + "[m\r\n"), std::string::npos) << out;
 }
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "testrun/platform/internal/special_files.hpp"
 #include "test_support/child_process.hpp"
 #include "test_support/files.hpp"
 #include "test_support/os_errors.hpp"
+#include "testrun/platform/internal/special_files.hpp"
 
 namespace {
 
-const std::string kExe = DASHBOARD_TESTS_EXE;
+const std::string EXE = DASHBOARD_TESTS_EXE;
 
 std::string listing_error(const std::string& os_error) {
   return "error: io error when listing tests: " + os_error + "\n";
@@ -37,7 +37,7 @@ TEST(OutputFailures, AReaderThatWentAwayIsAnIoErrorInEveryFormat) {
       std::vector<std::string> args{"-Z", "unstable-options", "--format", format};
       if (list) args.emplace_back("--list");
       SCOPED_TRACE(format + (list ? " listing" : " run"));
-      const auto result = test_support::run(kExe, args, unstable(test_support::ChildOutput::BrokenPipe));
+      const auto result = test_support::run(EXE, args, unstable(test_support::ChildOutput::BrokenPipe));
       EXPECT_FALSE(result.signal.has_value()) << "ended by signal " << result.signal.value_or(0);
       EXPECT_TRUE(result.exited_with(101));
       EXPECT_EQ(result.err, broken_pipe);
@@ -53,15 +53,16 @@ TEST(OutputFailures, HelpThatCannotBeWrittenFails) {
   const std::string expected = listing_error(test_support::broken_pipe_error());
 #else
   failing.stdout_path = "/dev/full";
-  const std::string expected = listing_error("Os { code: 28, kind: StorageFull, message: \"No space left on device\" }");
+  const std::string expected =
+      listing_error("Os { code: 28, kind: StorageFull, message: \"No space left on device\" }");
 #endif
-  const auto unwritable = test_support::run(kExe, {"--help"}, failing);
+  const auto unwritable = test_support::run(EXE, {"--help"}, failing);
   EXPECT_TRUE(unwritable.exited_with(101));
   EXPECT_EQ(unwritable.err, expected);
 
   test_support::ChildOptions closed;
   closed.output = test_support::ChildOutput::Closed;
-  const auto to_closed = test_support::run(kExe, {"--help"}, closed);
+  const auto to_closed = test_support::run(EXE, {"--help"}, closed);
   EXPECT_TRUE(to_closed.exited_with(101));
   const std::string closed_error = listing_error(test_support::closed_descriptor_error());
   EXPECT_NE(closed_error.find("kind: Uncategorized"), std::string::npos) << closed_error;
@@ -76,7 +77,7 @@ TEST(OutputFailures, LogfileWarningThatCannotBeWrittenFailsTheRun) {
     if (list) args.emplace_back("--list");
     test_support::ChildOptions options;
     options.stderr_path = "/dev/full";
-    const auto result = test_support::run(kExe, args, options);
+    const auto result = test_support::run(EXE, args, options);
     EXPECT_NE(result.out.find(list ? "5 tests, 0 benchmarks" : "test result: ok. 5 passed"), std::string::npos)
         << result.out;
     EXPECT_TRUE(result.exited_with(101)) << "the warning was lost, yet the process succeeded";
@@ -100,11 +101,11 @@ TEST(OutputFailures, TerminalDescriptionsThatAreNotRegularFilesArePassedOver) {
              {"--color", "never"}, {"--color", "always"}, {"-Z", "unstable-options", "--format", "json"}}) {
       SCOPED_TRACE(term + " " + args.back());
       test_support::ChildOptions options;
-      options.env = {{"TESTRUN_UNSTABLE", "1"}, {"TERM", term}, {"TERMINFO", dir.string()},
-                     {"TERMINFO_DIRS", (dir / "none").string()}, {"HOME", (dir / "none").string()},
-                     {"MSYSCON", std::nullopt}};
+      options.env = {{"TESTRUN_UNSTABLE", "1"},         {"TERM", term},
+                     {"TERMINFO", dir.string()},        {"TERMINFO_DIRS", (dir / "none").string()},
+                     {"HOME", (dir / "none").string()}, {"MSYSCON", std::nullopt}};
       options.timeout = std::chrono::seconds(20);
-      const auto result = test_support::run(kExe, args, options);
+      const auto result = test_support::run(EXE, args, options);
       EXPECT_FALSE(result.timed_out) << "the run blocked on the description";
       EXPECT_TRUE(result.exited_with(0)) << result.err;
       // Console attributes, which never write escapes into a pipe.

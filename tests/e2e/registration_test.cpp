@@ -12,8 +12,8 @@
 
 namespace {
 
-const std::string kCases = REGISTERED_CASES_EXE;
-const std::string kDuplicates = DUPLICATE_CASES_EXE;
+const std::string CASES = REGISTERED_CASES_EXE;
+const std::string DUPLICATES = DUPLICATE_CASES_EXE;
 
 // The JSON listing's position fields of a test name written right after a macro's
 // opening parenthesis, found in its source.
@@ -30,13 +30,13 @@ std::string position_of(const std::string& file, const std::string& name) {
 }
 
 TEST(Registration, CasesArriveInNameOrderWithTheirPositions) {
-  const auto listing = test_support::run(kCases, {"--list"});
+  const auto listing = test_support::run(CASES, {"--list"});
   EXPECT_EQ(listing.out,
             "alpha_fails: test\nbench_adds: benchmark\nbeta_panics_as_expected: test\n"
             "gamma_should_panic_but_passes: test\nmid_is_ignored: test\nzeta_passes: test\n\n"
             "5 tests, 1 benchmark\n");
 
-  const auto json = test_support::run(kCases, {"--format", "json", "--list"});
+  const auto json = test_support::run(CASES, {"--format", "json", "--list"});
   const std::string a = "runner/testrun/tests/cases_a.cpp";
   const std::string b = "runner/testrun/tests/cases_b.cpp";
   for (const auto& [file, name] : std::vector<std::pair<std::string, std::string>>{
@@ -65,21 +65,22 @@ TEST(Registration, AConsumersExecutableNeedsNoGateAndSpeaksCpp) {
   const std::vector<Case> cases = {
       {{"--format", "junit", "--exact", "zeta_passes"}, 0, "<testsuite name=\"test\""},
       {{"--format", "json", "--shuffle", "--exact", "zeta_passes"}, 0, "\"shuffle_seed\": "},
-      {{"--shuffle-seed", "7", "--fail-fast", "--report-time", "--ensure-time", "--exact", "zeta_passes"}, 0,
+      {{"--shuffle-seed", "7", "--fail-fast", "--report-time", "--ensure-time", "--exact", "zeta_passes"},
+       0,
        "test zeta_passes ... ok <"},
       {{"-Z", "unstable-options", "--exact", "zeta_passes"}, 0, "1 passed"},
       {{"-Z", "nightly"}, 101, "error: Unrecognized option to `Z`\n"},
   };
   for (const Case& c : cases) {
-    const auto result = test_support::run(kCases, c.args);
+    const auto result = test_support::run(CASES, c.args);
     EXPECT_EQ(result.exit_code, c.status) << c.args.front() << "\n" << result.out << result.err;
     EXPECT_NE((result.out + result.err).find(c.shown), std::string::npos) << result.out << result.err;
   }
 
-  const auto help = test_support::run(kCases, {"--help"});
+  const auto help = test_support::run(CASES, {"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  for (const char* shown : {"TESTRUN_TEST(name, testrun::should_panic())", "XML_OUTPUT_FILE", "--format pretty|terse|json|junit",
-                            "Excludes tests marked testrun::should_panic"}) {
+  for (const char* shown : {"TESTRUN_TEST(name, testrun::should_panic())", "XML_OUTPUT_FILE",
+                            "--format pretty|terse|json|junit", "Excludes tests marked testrun::should_panic"}) {
     EXPECT_NE(help.out.find(shown), std::string::npos) << shown << "\n" << help.out;
   }
   for (const char* hidden : {"PlainTest", "MustPanicWith", "panic=abort", "nightly", "-Z unstable-options"}) {
@@ -88,21 +89,22 @@ TEST(Registration, AConsumersExecutableNeedsNoGateAndSpeaksCpp) {
 }
 
 TEST(Registration, AttributesDecideTheVerdicts) {
-  const auto result = test_support::run(kCases, {"--test-threads", "1"});
+  const auto result = test_support::run(CASES, {"--test-threads", "1"});
   EXPECT_TRUE(result.exited_with(101));
-  for (const std::string line : {"test alpha_fails ... FAILED\n", "test beta_panics_as_expected - should panic ... ok\n",
-                                 "test gamma_should_panic_but_passes - should panic ... FAILED\n",
-                                 "test mid_is_ignored ... ignored, not today\n", "test zeta_passes ... ok\n",
-                                 "test bench_adds ... ok\n", "alpha was here\n", "failed: arithmetic\n"}) {
+  for (const std::string line :
+       {"test alpha_fails ... FAILED\n", "test beta_panics_as_expected - should panic ... ok\n",
+        "test gamma_should_panic_but_passes - should panic ... FAILED\n",
+        "test mid_is_ignored ... ignored, not today\n", "test zeta_passes ... ok\n", "test bench_adds ... ok\n",
+        "alpha was here\n", "failed: arithmetic\n"}) {
     EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
   }
-  const auto benchmarks = test_support::run(kCases, {"--bench"});
+  const auto benchmarks = test_support::run(CASES, {"--bench"});
   EXPECT_TRUE(benchmarks.exited_with(0)) << benchmarks.out;
   EXPECT_NE(benchmarks.out.find("test bench_adds ... bench:"), std::string::npos) << benchmarks.out;
 }
 
 TEST(Registration, ANameUsedTwiceStopsTheProgram) {
-  const auto result = test_support::run(kDuplicates, {});
+  const auto result = test_support::run(DUPLICATES, {});
   EXPECT_TRUE(result.exited_with(101));
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,

@@ -2,7 +2,6 @@
 // print, sleep and crash on purpose: verdicts, panic reports, capture, fail-fast, aborts.
 #include <gtest/gtest.h>
 
-
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -14,14 +13,14 @@
 
 namespace {
 
-const std::string kExe = FIXTURE_TESTS_EXE;
-const std::string kSource = "tests/fixtures/runner_fixture_tests.cpp";
+const std::string EXE = FIXTURE_TESTS_EXE;
+const std::string SOURCE = "tests/fixtures/runner_fixture_tests.cpp";
 
 test_support::ChildResult run(const std::vector<std::string>& args,
-                     std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
+                              std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
   test_support::ChildOptions options;
   options.env = std::move(env);
-  return test_support::run(kExe, args, options);
+  return test_support::run(EXE, args, options);
 }
 
 // Registered cases of the fixture, from its own listing.
@@ -39,11 +38,11 @@ int case_count() {
 // column being that of the needle's first character. A direct testrun::checks::panic call reports
 // the column of its opening parenthesis (where g++ puts the call's source location).
 std::string position_of(const std::string& needle) {
-  std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/" + kSource);
+  std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/" + SOURCE);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (const auto column = line.find(needle); column != std::string::npos) {
-      return kSource + ":" + std::to_string(number) + ":" + std::to_string(column + 1);
+      return SOURCE + ":" + std::to_string(number) + ":" + std::to_string(column + 1);
     }
   }
   ADD_FAILURE() << "not in the fixture source: " << needle;
@@ -51,12 +50,12 @@ std::string position_of(const std::string& needle) {
 }
 
 std::string summary(const std::string& word, int passed, int failed, int ignored, int selected) {
-  return "\ntest result: " + word + ". " + std::to_string(passed) + " passed; " + std::to_string(failed) +
-         " failed; " + std::to_string(ignored) + " ignored; 0 measured; " +
-         std::to_string(case_count() - selected) + " filtered out; finished in {T}s\n\n";
+  return "\ntest result: " + word + ". " + std::to_string(passed) + " passed; " + std::to_string(failed) + " failed; " +
+         std::to_string(ignored) + " ignored; 0 measured; " + std::to_string(case_count() - selected) +
+         " filtered out; finished in {T}s\n\n";
 }
 
-const std::string kNote = "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n";
+const std::string NOTE = "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n";
 
 std::size_t occurrences(const std::string& text, const std::string& needle) {
   std::size_t count = 0;
@@ -72,13 +71,18 @@ TEST(RunnerFailures, FailedChecksPutTheirReportsIntoTheFailuresSection) {
             "test check_fails ... FAILED\n"
             "\nfailures:\n\n"
             "---- check_eq_fails stdout ----\n"
-            "\nthread 'check_eq_fails' ({ID}) panicked at " + position_of("CHECK_EQ(count, 1U)") + ":\n"
-            "assertion `left == right` failed\n  left: 2\n right: 1\n" + kNote +
-            "\n---- check_fails stdout ----\n"
-            "\nthread 'check_fails' ({ID}) panicked at " + position_of("CHECK(!stale)") + ":\n"
-            "assertion failed: !stale\n"
-            "\n\nfailures:\n    check_eq_fails\n    check_fails\n" +
-            summary("FAILED", 0, 2, 0, 2));
+            "\nthread 'check_eq_fails' ({ID}) panicked at " +
+                position_of("CHECK_EQ(count, 1U)") +
+                ":\n"
+                "assertion `left == right` failed\n  left: 2\n right: 1\n" +
+                NOTE +
+                "\n---- check_fails stdout ----\n"
+                "\nthread 'check_fails' ({ID}) panicked at " +
+                position_of("CHECK(!stale)") +
+                ":\n"
+                "assertion failed: !stale\n"
+                "\n\nfailures:\n    check_eq_fails\n    check_fails\n" +
+                summary("FAILED", 0, 2, 0, 2));
   EXPECT_EQ(result.err, "");
   EXPECT_TRUE(result.exited_with(101));
 }
@@ -93,11 +97,12 @@ TEST(RunnerFailures, PanicExpectationsAndFailureTexts) {
       {"should_panic_any", "should_panic_any - should panic ... ok", ""},
       {"should_panic_with_match", "should_panic_with_match - should panic ... ok", ""},
       {"should_panic_not_raised", "should_panic_not_raised - should panic ... FAILED",
-       "---- should_panic_not_raised stdout ----\nnote: test did not panic as expected at " + kSource + ":1:1\n"},
+       "---- should_panic_not_raised stdout ----\nnote: test did not panic as expected at " + SOURCE + ":1:1\n"},
       {"should_panic_with_mismatch", "should_panic_with_mismatch - should panic ... FAILED",
        "---- should_panic_with_mismatch stdout ----\n\nthread 'should_panic_with_mismatch' ({ID}) panicked at " +
-           position_of("(\"fizz\")") + ":\nfizz\n" + kNote +
-           "note: panic did not contain expected string\n      panic message: \"fizz\"\n expected substring: \"boom\"\n"},
+           position_of("(\"fizz\")") + ":\nfizz\n" + NOTE +
+           "note: panic did not contain expected string\n      panic message: \"fizz\"\n expected substring: "
+           "\"boom\"\n"},
       // The failure text of a body is no panic report: nothing is printed for it.
       {"returns_failure_text", "returns_failure_text ... FAILED", ""},
   };
@@ -131,18 +136,20 @@ TEST(RunnerFailures, ExceptionsOtherThanPanicsFailTheTest) {
 
 TEST(RunnerFailures, IgnoredCasesWithAndWithoutMessage) {
   const auto pretty = run({"--test-threads", "1", "ignored_"});
-  EXPECT_EQ(test_support::mask_times_and_ids(pretty.out), "\nrunning 2 tests\ntest ignored_plain ... ignored\n"
-                                                 "test ignored_with_message ... ignored, slow\n" +
-                                                     summary("ok", 0, 0, 2, 2));
+  EXPECT_EQ(test_support::mask_times_and_ids(pretty.out),
+            "\nrunning 2 tests\ntest ignored_plain ... ignored\n"
+            "test ignored_with_message ... ignored, slow\n" +
+                summary("ok", 0, 0, 2, 2));
   EXPECT_TRUE(pretty.exited_with(0));
 
   const auto terse = run({"-q", "--exact", "ignored_with_message"});
-  EXPECT_EQ(test_support::mask_times_and_ids(terse.out), "\nrunning 1 test\ni" + summary("ok", 0, 0, 1, 1) +
-                                                    "test: ignored_with_message, ignore_message: slow\n\n");
+  EXPECT_EQ(test_support::mask_times_and_ids(terse.out),
+            "\nrunning 1 test\ni" + summary("ok", 0, 0, 1, 1) + "test: ignored_with_message, ignore_message: slow\n\n");
 
   const auto included = run({"--test-threads", "1", "--include-ignored", "ignored_"});
-  EXPECT_EQ(test_support::mask_times_and_ids(included.out),
-            "\nrunning 2 tests\ntest ignored_plain ... ok\ntest ignored_with_message ... ok\n" + summary("ok", 2, 0, 0, 2));
+  EXPECT_EQ(
+      test_support::mask_times_and_ids(included.out),
+      "\nrunning 2 tests\ntest ignored_plain ... ok\ntest ignored_with_message ... ok\n" + summary("ok", 2, 0, 0, 2));
 }
 
 TEST(RunnerFailures, CapturedOutputShowsUnderItsTest) {
@@ -152,9 +159,11 @@ TEST(RunnerFailures, CapturedOutputShowsUnderItsTest) {
             "\nsuccesses:\n\n---- print_and_pass stdout ----\nhello from cout\nhello from clog\n\n"
             "\nsuccesses:\n    print_and_pass\n"
             "\nfailures:\n\n---- print_and_fail stdout ----\nto stdout\nto stderr\n"
-            "\nthread 'print_and_fail' ({ID}) panicked at " + position_of("CHECK_EQ(std::string(\"left\")") + ":\n"
-            "assertion `left == right` failed\n  left: \"left\"\n right: \"right\"\n" + kNote +
-            "\n\nfailures:\n    print_and_fail\n" + summary("FAILED", 1, 1, 0, 2));
+            "\nthread 'print_and_fail' ({ID}) panicked at " +
+                position_of("CHECK_EQ(std::string(\"left\")") +
+                ":\n"
+                "assertion `left == right` failed\n  left: \"left\"\n right: \"right\"\n" +
+                NOTE + "\n\nfailures:\n    print_and_fail\n" + summary("FAILED", 1, 1, 0, 2));
   EXPECT_EQ(result.err, "");
 }
 
@@ -167,7 +176,8 @@ TEST(RunnerFailures, NoCaptureLetsOutputAndReportsThrough) {
   EXPECT_NE(out.find("\nfailures:\n\nfailures:\n    print_and_fail\n"), std::string::npos) << out;
   EXPECT_EQ(test_support::mask_times_and_ids(result.err),
             "to stderr\n\nthread 'print_and_fail' ({ID}) panicked at " + position_of("CHECK_EQ(std::string(\"left\")") +
-                ":\nassertion `left == right` failed\n  left: \"left\"\n right: \"right\"\n" + kNote + "hello from clog\n");
+                ":\nassertion `left == right` failed\n  left: \"left\"\n right: \"right\"\n" + NOTE +
+                "hello from clog\n");
 }
 
 TEST(RunnerFailures, ParallelTestsNeverSeeEachOthersOutput) {
@@ -193,9 +203,11 @@ TEST(RunnerFailures, CStandardLibraryOutputIsCaptured) {
   const std::string rest =
       "\nfailures:\n\n---- c_stdio_prints_and_fails stdout ----\n"
       "printf 1\ncout between\nputs\nfputs\nfwrite\n!\nfprintf to stderr\nprintf from a thread it started\n"
-      "\nthread 'c_stdio_prints_and_fails' ({ID}) panicked at " + position_of("CHECK(passes)") + ":\n"
-      "assertion failed: passes\n" + kNote +
-      "\n\nfailures:\n    c_stdio_prints_and_fails\n" + summary("FAILED", 1, 1, 0, 2);
+      "\nthread 'c_stdio_prints_and_fails' ({ID}) panicked at " +
+      position_of("CHECK(passes)") +
+      ":\n"
+      "assertion failed: passes\n" +
+      NOTE + "\n\nfailures:\n    c_stdio_prints_and_fails\n" + summary("FAILED", 1, 1, 0, 2);
   const std::string failed = "test c_stdio_prints_and_fails ... FAILED\n";
   const std::string passed = "test isolation_a ... ok\n";
   // Completion order decides the order of the two result lines.
@@ -220,7 +232,7 @@ TEST(RunnerFailures, WithoutCaptureTheCStreamsKeepTheirPlace) {
 
 TEST(RunnerFailures, OnlyTheFirstReportOfTheProcessCarriesTheNote) {
   const auto result = run({"--test-threads", "3", "check_", "print_and_fail"});
-  EXPECT_EQ(occurrences(result.out, kNote), 1u) << result.out;
+  EXPECT_EQ(occurrences(result.out, NOTE), 1u) << result.out;
   EXPECT_EQ(occurrences(result.out, " panicked at "), 3u) << result.out;
   EXPECT_TRUE(result.exited_with(101));
 }
@@ -240,7 +252,7 @@ TEST(RunnerFailures, BacktraceStyles) {
     SCOPED_TRACE(c.value.value_or("<unset>"));
     const auto result = run({"--exact", "check_fails"}, {{"TESTRUN_BACKTRACE", c.value}});
     const std::string& out = result.out;
-    EXPECT_EQ(occurrences(out, kNote), c.frames ? 0u : 1u) << out;
+    EXPECT_EQ(occurrences(out, NOTE), c.frames ? 0u : 1u) << out;
     EXPECT_EQ(occurrences(out, "assertion failed: !stale\nstack backtrace:\n"), c.frames ? 1u : 0u) << out;
     EXPECT_EQ(occurrences(out, omitted), c.short_note ? 1u : 0u) << out;
     if (c.frames) {
@@ -262,7 +274,8 @@ TEST(RunnerFailures, FailFastStopsAfterTheFirstFailure) {
   EXPECT_TRUE(sequential.exited_with(101));
 
   // In parallel, tests still running are left alone and no consistency check fires.
-  const auto parallel = run({"-Z", "unstable-options", "--fail-fast", "--test-threads", "2", "ff_", "slow_pass"}, unstable);
+  const auto parallel =
+      run({"-Z", "unstable-options", "--fail-fast", "--test-threads", "2", "ff_", "slow_pass"}, unstable);
   EXPECT_NE(parallel.out.find("test ff_2_fail ... FAILED\n"), std::string::npos) << parallel.out;
   EXPECT_NE(parallel.out.find("\ntest result: FAILED. "), std::string::npos) << parallel.out;
   EXPECT_EQ(parallel.err, "");
@@ -296,8 +309,8 @@ TEST(RunnerFailures, ThreadsATestStartsWriteIntoItsCapture) {
   const auto result = run({"--test-threads", "2", "--show-output", "spawns_thread", "isolation_b"});
   const std::string out = test_support::mask_times_and_ids(result.out);
   EXPECT_NE(out.find("\n---- spawns_thread stdout ----\nfrom the helper thread\n"
-                     "\nthread '<unnamed>' ({ID}) panicked at " + position_of("(\"helper thread panic\")") +
-                     ":\nhelper thread panic\n" + kNote + "\n"),
+                     "\nthread '<unnamed>' ({ID}) panicked at " +
+                     position_of("(\"helper thread panic\")") + ":\nhelper thread panic\n" + NOTE + "\n"),
             std::string::npos)
       << out;
   EXPECT_EQ(occurrences(out, "from the helper thread\n"), 1u) << out;
@@ -319,8 +332,8 @@ TEST(RunnerFailures, MinimumStackSetting) {
 #else
   const std::string small = "65536", other = "131072";
 #endif
-  for (const Case& c : {Case{"+" + small, small}, Case{other, other}, Case{"64k", "2097152"},
-                        Case{"-65536", "2097152"}, Case{"", "2097152"}, Case{std::nullopt, "2097152"}}) {
+  for (const Case& c : {Case{"+" + small, small}, Case{other, other}, Case{"64k", "2097152"}, Case{"-65536", "2097152"},
+                        Case{"", "2097152"}, Case{std::nullopt, "2097152"}}) {
     SCOPED_TRACE(c.value.value_or("<unset>"));
     const auto result = run({"--exact", "--show-output", "stack_size"}, {{"TESTRUN_MIN_STACK", c.value}});
     EXPECT_NE(result.out.find("---- stack_size stdout ----\nstack size: " + c.size + "\n"), std::string::npos)
@@ -334,11 +347,10 @@ TEST(RunnerFailures, NonUnwindingPanicFlushesCaptureThenAborts) {
   // The test's own output and its first report, then nothing more on standard output.
   EXPECT_EQ(test_support::mask_times_and_ids(result.out),
             "\nrunning 1 test\noutput before the abort\n\nthread 'abort_non_unwinding' ({ID}) panicked at " +
-                position_of("(\"first panic\")") + ":\nfirst panic\n" + kNote);
+                position_of("(\"first panic\")") + ":\nfirst panic\n" + NOTE);
   // The second report is written in full style (the thread was already panicking).
   const std::string err = test_support::mask_times_and_ids(result.err);
-  EXPECT_EQ(err.rfind("\nthread 'abort_non_unwinding' ({ID}) panicked at " +
-                          position_of("(\"panic during cleanup\")") +
+  EXPECT_EQ(err.rfind("\nthread 'abort_non_unwinding' ({ID}) panicked at " + position_of("(\"panic during cleanup\")") +
                           ":\npanic during cleanup\nstack backtrace:\n",
                       0),
             0u)
@@ -367,8 +379,8 @@ TEST(RunnerFailures, StackOverflowIsReportedAndEndsTheProcess) {
     std::string test;
     std::string thread;
   };
-  for (const Case& c : {Case{"abort_stack_overflow", "abort_stack_overflow"},
-                        Case{"abort_thread_stack_overflow", "<unknown>"}}) {
+  for (const Case& c :
+       {Case{"abort_stack_overflow", "abort_stack_overflow"}, Case{"abort_thread_stack_overflow", "<unknown>"}}) {
     const auto result = run({"--ignored", "--exact", c.test});
     EXPECT_EQ(test_support::mask_times_and_ids(result.err),
               "\nthread '" + c.thread + "' ({ID}) has overflowed its stack\n");
@@ -393,8 +405,7 @@ TEST(RunnerFailures, ExitFromATestEndsTheRunAsAFailureNamingIt) {
 TEST(RunnerFailures, EachTestStartsWithTheStreamsInTheirInitialState) {
   const auto result = run({"--ignored", "--test-threads", "1", "--show-output", "stream_state"});
   EXPECT_TRUE(result.exited_with(0)) << result.err;
-  EXPECT_NE(result.out.find("---- stream_state_seen stdout ----\n255 3.14159\n16\n"), std::string::npos)
-      << result.out;
+  EXPECT_NE(result.out.find("---- stream_state_seen stdout ----\n255 3.14159\n16\n"), std::string::npos) << result.out;
 }
 
 }  // namespace

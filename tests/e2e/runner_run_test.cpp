@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "testrun/platform/files.hpp"
 #include "test_support/child_process.hpp"
 #include "test_support/not_unicode.hpp"
 #include "test_support/os_errors.hpp"
+#include "testrun/platform/files.hpp"
 
 namespace {
 
-const std::string kExe = DASHBOARD_TESTS_EXE;
+const std::string EXE = DASHBOARD_TESTS_EXE;
 
 const std::string N1 = "dashboard_projection_maps_snapshot_fields";
 const std::string N2 = "dashboard_projection_tests_flags_partial_payloads_as_missing";
@@ -27,7 +27,7 @@ const std::string N4 = "project_snapshot_constructs_shopify_customer_url_from_id
 const std::string N5 = "project_snapshot_returns_none_urls_when_ids_absent";
 
 test_support::ChildResult run(const std::vector<std::string>& args, const test_support::ChildOptions& options = {}) {
-  return test_support::run(kExe, args, options);
+  return test_support::run(EXE, args, options);
 }
 
 test_support::ChildOptions with_env(std::vector<std::pair<std::string, std::optional<std::string>>> env) {
@@ -45,8 +45,8 @@ std::string ok_lines(const std::vector<std::string>& names) {
 }
 
 std::string summary(const std::string& word, int passed, int failed, int ignored, int filtered_out) {
-  return "\ntest result: " + word + ". " + std::to_string(passed) + " passed; " + std::to_string(failed) +
-         " failed; " + std::to_string(ignored) + " ignored; 0 measured; " + std::to_string(filtered_out) +
+  return "\ntest result: " + word + ". " + std::to_string(passed) + " passed; " + std::to_string(failed) + " failed; " +
+         std::to_string(ignored) + " ignored; 0 measured; " + std::to_string(filtered_out) +
          " filtered out; finished in {T}s\n\n";
 }
 
@@ -122,7 +122,8 @@ TEST(DashboardRun, SelectionPicksTheSameCasesForRunsAndListings) {
     const auto result = run(args);
     const int filtered = 5 - static_cast<int>(c.selected.size());
     EXPECT_EQ(test_support::mask_times_and_ids(result.out),
-              run_header(c.selected.size()) + ok_lines(c.selected) + summary("ok", static_cast<int>(c.selected.size()), 0, 0, filtered));
+              run_header(c.selected.size()) + ok_lines(c.selected) +
+                  summary("ok", static_cast<int>(c.selected.size()), 0, 0, filtered));
     EXPECT_TRUE(result.exited_with(0));
 
     args.push_back("--list");
@@ -154,7 +155,8 @@ TEST(DashboardRun, ListingInEveryFormat) {
   const auto json = run({"--list", "-Z", "unstable-options", "--format", "json", "urls"}, unstable());
   EXPECT_EQ(json.out,
             "{ \"type\": \"suite\", \"event\": \"discovery\" }\n"
-            "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"" + N5 +
+            "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"" +
+                N5 +
                 "\", \"ignore\": false, \"ignore_message\": \"\", \"source_path\": "
                 "\"crates\\\\app\\\\tests\\\\dashboard_projection_tests\", \"start_line\": 140, \"start_col\": 4, "
                 "\"end_line\": 140, \"end_col\": 54 }\n"
@@ -172,8 +174,8 @@ TEST(DashboardRun, TerseFormat) {
 TEST(DashboardRun, ShowOutputListsSuccesses) {
   const auto result = run({"--show-output", "--test-threads", "1", "maps", "urls"});
   EXPECT_EQ(test_support::mask_times_and_ids(result.out), run_header(2) + ok_lines({N1, N5}) +
-                                                    "\nsuccesses:\n\nsuccesses:\n    " + N1 + "\n    " + N5 + "\n" +
-                                                    summary("ok", 2, 0, 0, 3));
+                                                              "\nsuccesses:\n\nsuccesses:\n    " + N1 + "\n    " + N5 +
+                                                              "\n" + summary("ok", 2, 0, 0, 3));
 }
 
 TEST(DashboardRun, ShuffleSeedsGiveTheirOrders) {
@@ -181,7 +183,8 @@ TEST(DashboardRun, ShuffleSeedsGiveTheirOrders) {
     std::string seed;
     std::vector<std::string> order;
   };
-  for (const auto& c : {Case{"0", {N4, N3, N5, N1, N2}}, Case{"1", {N1, N2, N5, N3, N4}}, Case{"42", {N3, N5, N2, N4, N1}}}) {
+  for (const auto& c :
+       {Case{"0", {N4, N3, N5, N1, N2}}, Case{"1", {N1, N2, N5, N3, N4}}, Case{"42", {N3, N5, N2, N4, N1}}}) {
     SCOPED_TRACE(c.seed);
     const auto result = run({"-Z", "unstable-options", "--shuffle-seed", c.seed, "--test-threads", "1"}, unstable());
     EXPECT_EQ(test_support::mask_times_and_ids(result.out),
@@ -202,7 +205,8 @@ TEST(DashboardRun, BenchModeReportsTestsIgnored) {
   EXPECT_TRUE(result.exited_with(0));
 
   const auto with_tests = run({"--bench", "--test", "--test-threads", "1", "urls"});
-  EXPECT_EQ(test_support::mask_times_and_ids(with_tests.out), run_header(1) + ok_lines({N5}) + summary("ok", 1, 0, 0, 4));
+  EXPECT_EQ(test_support::mask_times_and_ids(with_tests.out),
+            run_header(1) + ok_lines({N5}) + summary("ok", 1, 0, 0, 4));
 }
 
 TEST(DashboardRun, ReportTimeAddsExecutionTimes) {
@@ -218,7 +222,8 @@ TEST(DashboardRun, ReportTimeAddsExecutionTimes) {
 
 TEST(DashboardRun, FailFastWithPassingTestsRunsEverything) {
   const auto result = run({"-Z", "unstable-options", "--fail-fast", "--test-threads", "1"}, unstable());
-  EXPECT_EQ(test_support::mask_times_and_ids(result.out), run_header(5) + ok_lines({N1, N2, N3, N4, N5}) + summary("ok", 5, 0, 0, 0));
+  EXPECT_EQ(test_support::mask_times_and_ids(result.out),
+            run_header(5) + ok_lines({N1, N2, N3, N4, N5}) + summary("ok", 5, 0, 0, 0));
   EXPECT_TRUE(result.exited_with(0));
 }
 
@@ -244,8 +249,10 @@ TEST(DashboardRun, LogFileThatCannotBeCreatedStopsBeforeAnyOutput) {
     if (list) args.push_back("--list");
     const auto result = run(args);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "warning: `--logfile` is deprecated"
-                          "error: io error when listing tests: " + not_found + "\n");
+    EXPECT_EQ(result.err,
+              "warning: `--logfile` is deprecated"
+              "error: io error when listing tests: " +
+                  not_found + "\n");
     EXPECT_TRUE(result.exited_with(101));
   }
 }
@@ -259,7 +266,7 @@ TEST(DashboardRun, RejectedCommandLineWritesOnlyTheError) {
 
 TEST(DashboardRun, HelpEndsWithSuccess) {
   const auto result = run({"--help"});
-  EXPECT_EQ(result.out.rfind("Usage: " + kExe + " [OPTIONS] [FILTERS...]\n\nOptions:\n", 0), 0u) << result.out;
+  EXPECT_EQ(result.out.rfind("Usage: " + EXE + " [OPTIONS] [FILTERS...]\n\nOptions:\n", 0), 0u) << result.out;
   EXPECT_EQ(result.err, "");
   EXPECT_TRUE(result.exited_with(0));
 }
@@ -270,7 +277,9 @@ TEST(DashboardRun, MalformedThreadCountPanicsOnTheMainThreadOnlyWhenRunning) {
     EXPECT_EQ(result.out, "");
     const std::regex report(
         "\nthread 'main' \\([0-9]+\\) panicked at [^\n]+:[0-9]+:[0-9]+:\n"
-        "TESTRUN_THREADS is `" + value + "`, should be a positive integer.\n"
+        "TESTRUN_THREADS is `" +
+        value +
+        "`, should be a positive integer.\n"
         "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n");
     EXPECT_TRUE(std::regex_match(result.err, report)) << result.err;
     EXPECT_TRUE(result.exited_with(101));
@@ -298,7 +307,7 @@ TEST(DashboardRun, ArgumentsBeyondAsciiArriveIntact) {
   const auto dir = scratch / std::filesystem::path(u8"pr\u00fcfung-\u00e9");
   std::filesystem::create_directories(dir);
   const auto copy = dir / std::filesystem::path(u8"t\u00ebst-\U0001F600.exe");
-  std::filesystem::copy_file(kExe, copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(EXE, copy, std::filesystem::copy_options::overwrite_existing);
   const std::string program = testrun::platform::utf8_of(copy);
 
   const auto help = test_support::run(program, {"--help"});

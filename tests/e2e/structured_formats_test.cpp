@@ -16,9 +16,9 @@
 
 namespace {
 
-const std::string kExe = DASHBOARD_TESTS_EXE;
-const std::string kFixture = FIXTURE_TESTS_EXE;
-const std::filesystem::path kSchema = PROJECT_SOURCE_DIR "/../shared/schemas/junit-10.xsd";
+const std::string EXE = DASHBOARD_TESTS_EXE;
+const std::string FIXTURE = FIXTURE_TESTS_EXE;
+const std::filesystem::path SCHEMA = PROJECT_SOURCE_DIR "/../shared/schemas/junit-10.xsd";
 
 const std::string N1 = "dashboard_projection_maps_snapshot_fields";
 const std::string N2 = "dashboard_projection_tests_flags_partial_payloads_as_missing";
@@ -37,7 +37,8 @@ test_support::ChildOptions unstable(std::vector<std::pair<std::string, std::opti
 std::string program_path(const std::string& name) { return test_support::program_path(name).value_or(""); }
 
 // Runs a consumer program with the bytes on its standard input.
-test_support::ChildResult consume(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+test_support::ChildResult consume(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& input) {
   const std::string exe = program_path(program);
   if (exe.empty()) {
     ADD_FAILURE() << program << " is not installed (scripts/install-deps.sh installs it)";
@@ -50,7 +51,7 @@ test_support::ChildResult consume(const std::string& program, const std::vector<
 
 // Registered cases of the fixture, from its own listing.
 int fixture_case_count() {
-  const auto listing = test_support::run(kFixture, {"--list"});
+  const auto listing = test_support::run(FIXTURE, {"--list"});
   std::smatch match;
   const std::regex counts("\n([0-9]+) tests, 0 benchmarks\n$");
   return std::regex_search(listing.out, match, counts) ? std::stoi(match[1]) : -1;
@@ -78,7 +79,8 @@ void expect_every_line_is_json(const std::string& stream) {
 }
 
 TEST(StructuredFormats, JsonRunOfTheFiveTestsOnOneThread) {
-  const auto result = test_support::run(kExe, {"--format", "json", "-Z", "unstable-options", "--test-threads", "1"}, unstable());
+  const auto result =
+      test_support::run(EXE, {"--format", "json", "-Z", "unstable-options", "--test-threads", "1"}, unstable());
   EXPECT_EQ(mask_exec_time(result.out),
             "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 5 }\n" + started(N1) + ok(N1) +
                 started(N2) + ok(N2) + started(N3) + ok(N3) + started(N4) + ok(N4) + started(N5) + ok(N5) +
@@ -90,12 +92,13 @@ TEST(StructuredFormats, JsonRunOfTheFiveTestsOnOneThread) {
   EXPECT_EQ(result.out.find("e-"), std::string::npos);
   SKIP_ON_WINDOWS(test_support::needs_linux_program("jq", test_support::SAME_BYTES_AS_LINUX));
   expect_every_line_is_json(result.out);
-  const auto time = consume("jq", {"-e", "select(.type == \"suite\" and .event == \"ok\") | .exec_time > 0"}, result.out);
+  const auto time =
+      consume("jq", {"-e", "select(.type == \"suite\" and .event == \"ok\") | .exec_time > 0"}, result.out);
   EXPECT_TRUE(time.exited_with(0)) << time.out << time.err;
 }
 
 TEST(StructuredFormats, JsonRunLeftWithOneTestIsFourLines) {
-  const auto result = test_support::run(kExe, {"--format", "json", "-Z", "unstable-options", N5}, unstable());
+  const auto result = test_support::run(EXE, {"--format", "json", "-Z", "unstable-options", N5}, unstable());
   EXPECT_EQ(mask_exec_time(result.out),
             "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n" + started(N5) + ok(N5) +
                 "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 1, \"failed\": 0, \"ignored\": 0, "
@@ -105,27 +108,28 @@ TEST(StructuredFormats, JsonRunLeftWithOneTestIsFourLines) {
 
 TEST(StructuredFormats, JsonTimesAndShuffleSeedWhenAsked) {
   const auto result = test_support::run(
-      kExe, {"--format", "json", "-Z", "unstable-options", "--report-time", "--shuffle-seed", "7", "urls_when"},
+      EXE, {"--format", "json", "-Z", "unstable-options", "--report-time", "--shuffle-seed", "7", "urls_when"},
       unstable());
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
             "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1, \"shuffle_seed\": 7 }");
   EXPECT_TRUE(result.exited_with(0));
   SKIP_ON_WINDOWS(test_support::needs_linux_program("jq", test_support::SAME_BYTES_AS_LINUX));
-  const auto lines = consume("jq", {"-c", "select(.type == \"test\" and .event == \"ok\") | [.name, (.exec_time | type)]"},
-                             result.out);
+  const auto lines = consume(
+      "jq", {"-c", "select(.type == \"test\" and .event == \"ok\") | [.name, (.exec_time | type)]"}, result.out);
   EXPECT_EQ(lines.out, "[\"" + N5 + "\",\"number\"]\n") << result.out;
 }
 
 TEST(StructuredFormats, JsonFailuresCarryTheirCapturedOutputAndMessages) {
-  const auto result = test_support::run(kFixture,
-                               {"--format", "json", "-Z", "unstable-options", "--test-threads", "1", "print_and_fail",
-                                "should_panic_not_raised", "ignored_with_message", "print_and_pass"},
-                               unstable());
+  const auto result =
+      test_support::run(FIXTURE,
+                        {"--format", "json", "-Z", "unstable-options", "--test-threads", "1", "print_and_fail",
+                         "should_panic_not_raised", "ignored_with_message", "print_and_pass"},
+                        unstable());
   EXPECT_TRUE(result.exited_with(101));
   SKIP_ON_WINDOWS(test_support::needs_linux_program("jq", test_support::SAME_BYTES_AS_LINUX));
   expect_every_line_is_json(result.out);
-  const auto events = consume("jq", {"-c", "select(.type == \"test\" and .event != \"started\") | [.name, .event, .message]"},
-                              result.out);
+  const auto events = consume(
+      "jq", {"-c", "select(.type == \"test\" and .event != \"started\") | [.name, .event, .message]"}, result.out);
   EXPECT_EQ(events.out,
             "[\"ignored_with_message\",\"ignored\",\"slow\"]\n"
             "[\"print_and_fail\",\"failed\",null]\n"
@@ -135,8 +139,11 @@ TEST(StructuredFormats, JsonFailuresCarryTheirCapturedOutputAndMessages) {
   const auto output = consume("jq", {"-j", "select(.name == \"print_and_fail\" and .stdout) | .stdout"}, result.out);
   EXPECT_EQ(output.out.rfind("to stdout\nto stderr\n\nthread 'print_and_fail' (", 0), 0u) << output.out;
   EXPECT_NE(output.out.find("  left: \"left\"\n right: \"right\"\n"), std::string::npos) << output.out;
-  const auto end = consume("jq", {"-c", "select(.type == \"suite\" and .event != \"started\") | [.event, .passed, .failed, .ignored, .filtered_out]"},
-                           result.out);
+  const auto end = consume(
+      "jq",
+      {"-c",
+       "select(.type == \"suite\" and .event != \"started\") | [.event, .passed, .failed, .ignored, .filtered_out]"},
+      result.out);
   EXPECT_EQ(end.out, "[\"failed\",1,2,1," + std::to_string(fixture_case_count() - 4) + "]\n");
 }
 
@@ -144,7 +151,7 @@ TEST(StructuredFormats, JsonFailuresCarryTheirCapturedOutputAndMessages) {
 // inside its own event: every line of the stream is still one JSON object.
 TEST(StructuredFormats, JsonStreamHoldsWhatTestsPrintThroughTheCLibraryAndTheirThreads) {
   SKIP_ON_WINDOWS(test_support::C_STREAMS_NOT_CAPTURED);
-  const auto result = test_support::run(kFixture,
+  const auto result = test_support::run(FIXTURE,
                                         {"--format", "json", "-Z", "unstable-options", "--test-threads", "3",
                                          "--show-output", "c_stdio_", "isolation_", "spawns_thread"},
                                         unstable());
@@ -159,20 +166,19 @@ TEST(StructuredFormats, JsonStreamHoldsWhatTestsPrintThroughTheCLibraryAndTheirT
             0u)
       << output.out;
   const auto helper = consume("jq", {"-j", "select(.name == \"spawns_thread\" and .stdout) | .stdout"}, result.out);
-  EXPECT_EQ(helper.out.rfind("from the helper thread\n\nthread '<unnamed>' (", 0), 0u)
-      << helper.out;
+  EXPECT_EQ(helper.out.rfind("from the helper thread\n\nthread '<unnamed>' (", 0), 0u) << helper.out;
 }
 
 // Parses the document with xmllint, validating it against the JUnit schema when it is there.
 void expect_valid_junit(const std::string& doc) {
   const auto parsed = consume("xmllint", {"--noout", "-"}, doc);
   EXPECT_TRUE(parsed.exited_with(0)) << parsed.err << "\n" << doc;
-  if (!std::filesystem::exists(kSchema)) {
-    std::cout << "note: JUnit schema not found at " << kSchema.string()
+  if (!std::filesystem::exists(SCHEMA)) {
+    std::cout << "note: JUnit schema not found at " << SCHEMA.string()
               << ": the document was parsed but NOT validated against it\n";
     return;
   }
-  const auto valid = consume("xmllint", {"--noout", "--schema", kSchema.string(), "-"}, doc);
+  const auto valid = consume("xmllint", {"--noout", "--schema", SCHEMA.string(), "-"}, doc);
   EXPECT_TRUE(valid.exited_with(0)) << valid.err << "\n" << doc;
 }
 
@@ -183,7 +189,8 @@ std::string xpath(const std::string& doc, const std::string& expression) {
 }
 
 TEST(StructuredFormats, JunitRunOfTheFiveTestsIsOneValidLine) {
-  const auto result = test_support::run(kExe, {"--format", "junit", "-Z", "unstable-options", "--test-threads", "1"}, unstable());
+  const auto result =
+      test_support::run(EXE, {"--format", "junit", "-Z", "unstable-options", "--test-threads", "1"}, unstable());
   std::string cases;
   for (const auto& name : {N1, N2, N3, N4, N5}) {
     cases += "<testcase classname=\"integration\" name=\"" + name + "\" time=\"0\"/>";
@@ -199,11 +206,11 @@ TEST(StructuredFormats, JunitRunOfTheFiveTestsIsOneValidLine) {
 }
 
 TEST(StructuredFormats, JunitFailuresTimeoutsAndOutputReadBack) {
-  const auto result = test_support::run(kFixture,
-                               {"--format", "junit", "-Z", "unstable-options", "--ensure-time", "--show-output",
-                                "print_and_fail", "should_panic_not_raised", "ignored_with_message", "slow_pass",
-                                "print_and_pass"},
-                               unstable({{"TESTRUN_TIME_UNIT", "100,200"}}));
+  const auto result = test_support::run(
+      FIXTURE,
+      {"--format", "junit", "-Z", "unstable-options", "--ensure-time", "--show-output", "print_and_fail",
+       "should_panic_not_raised", "ignored_with_message", "slow_pass", "print_and_pass"},
+      unstable({{"TESTRUN_TIME_UNIT", "100,200"}}));
   EXPECT_TRUE(result.exited_with(101));
   ASSERT_EQ(result.out.find('\n'), result.out.size() - 1) << result.out;
   SKIP_ON_WINDOWS(test_support::needs_linux_program("xmllint", test_support::SAME_BYTES_AS_LINUX));

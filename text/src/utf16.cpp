@@ -45,8 +45,8 @@ std::string utf8_from_utf16(std::u16string_view utf16) {
   for (std::size_t i = 0; i < utf16.size(); ++i) {
     const char16_t unit = utf16[i];
     if (is_high_surrogate(unit) && i + 1 < utf16.size() && is_low_surrogate(utf16[i + 1])) {
-      const char32_t scalar = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                              (static_cast<char32_t>(utf16[i + 1]) - 0xDC00);
+      const char32_t scalar =
+          0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(utf16[i + 1]) - 0xDC00);
       append_utf8(out, scalar);
       ++i;
     } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {

@@ -91,7 +91,9 @@ std::size_t utf8_sequence_length(char lead) {
 
 char32_t next_scalar(std::string_view well_formed, std::size_t& at) {
   const std::size_t length = utf8_sequence_length(well_formed[at]);
-  const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(well_formed[at + k])); };
+  const auto byte = [&](std::size_t k) {
+    return static_cast<char32_t>(static_cast<unsigned char>(well_formed[at + k]));
+  };
   static constexpr char32_t lead_mask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
   char32_t c = byte(0) & lead_mask[length];
   for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (byte(k) & 0x3F);

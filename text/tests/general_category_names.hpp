@@ -11,9 +11,9 @@ namespace testrun::text {
 
 // The two-letter value, for readable test failures.
 inline std::string_view short_name(GeneralCategory category) {
-  static constexpr std::array<std::string_view, 30> names{
-      "Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Me", "Nd", "Nl", "No", "Pc", "Pd", "Ps", "Pe",
-      "Pi", "Pf", "Po", "Sm", "Sc", "Sk", "So", "Zs", "Zl", "Zp", "Cc", "Cf", "Cs", "Co", "Cn"};
+  static constexpr std::array<std::string_view, 30> names{"Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Me", "Nd", "Nl",
+                                                          "No", "Pc", "Pd", "Ps", "Pe", "Pi", "Pf", "Po", "Sm", "Sc",
+                                                          "Sk", "So", "Zs", "Zl", "Zp", "Cc", "Cf", "Cs", "Co", "Cn"};
   const auto index = static_cast<std::size_t>(category);
   return index < names.size() ? names[index] : "out of range";
 }

@@ -24,7 +24,7 @@ constexpr char32_t max_code_point = 0x10FFFF;
 // Collects the first few differing code points, so that a broken table reports a handful of
 // lines rather than a million failures.
 class Mismatches {
- public:
+public:
   void add(char32_t c, std::string_view ours, std::string_view icu) {
     if (count_++ < shown) {
       report_ << "\n  U+" << std::hex << std::uppercase << static_cast<std::uint32_t>(c) << ": ours " << ours
@@ -34,7 +34,7 @@ class Mismatches {
   std::size_t count() const { return count_; }
   std::string report() const { return std::to_string(count_) + " code points differ:" + report_.str(); }
 
- private:
+private:
   static constexpr std::size_t shown = 8;
   std::size_t count_ = 0;
   std::ostringstream report_;
@@ -53,36 +53,66 @@ std::string hex_list(std::u32string_view code_points) {
 
 GeneralCategory from_icu(std::int8_t category) {
   switch (static_cast<UCharCategory>(category)) {
-    case U_UPPERCASE_LETTER: return GeneralCategory::UppercaseLetter;
-    case U_LOWERCASE_LETTER: return GeneralCategory::LowercaseLetter;
-    case U_TITLECASE_LETTER: return GeneralCategory::TitlecaseLetter;
-    case U_MODIFIER_LETTER: return GeneralCategory::ModifierLetter;
-    case U_OTHER_LETTER: return GeneralCategory::OtherLetter;
-    case U_NON_SPACING_MARK: return GeneralCategory::NonspacingMark;
-    case U_COMBINING_SPACING_MARK: return GeneralCategory::SpacingMark;
-    case U_ENCLOSING_MARK: return GeneralCategory::EnclosingMark;
-    case U_DECIMAL_DIGIT_NUMBER: return GeneralCategory::DecimalNumber;
-    case U_LETTER_NUMBER: return GeneralCategory::LetterNumber;
-    case U_OTHER_NUMBER: return GeneralCategory::OtherNumber;
-    case U_CONNECTOR_PUNCTUATION: return GeneralCategory::ConnectorPunctuation;
-    case U_DASH_PUNCTUATION: return GeneralCategory::DashPunctuation;
-    case U_START_PUNCTUATION: return GeneralCategory::OpenPunctuation;
-    case U_END_PUNCTUATION: return GeneralCategory::ClosePunctuation;
-    case U_INITIAL_PUNCTUATION: return GeneralCategory::InitialPunctuation;
-    case U_FINAL_PUNCTUATION: return GeneralCategory::FinalPunctuation;
-    case U_OTHER_PUNCTUATION: return GeneralCategory::OtherPunctuation;
-    case U_MATH_SYMBOL: return GeneralCategory::MathSymbol;
-    case U_CURRENCY_SYMBOL: return GeneralCategory::CurrencySymbol;
-    case U_MODIFIER_SYMBOL: return GeneralCategory::ModifierSymbol;
-    case U_OTHER_SYMBOL: return GeneralCategory::OtherSymbol;
-    case U_SPACE_SEPARATOR: return GeneralCategory::SpaceSeparator;
-    case U_LINE_SEPARATOR: return GeneralCategory::LineSeparator;
-    case U_PARAGRAPH_SEPARATOR: return GeneralCategory::ParagraphSeparator;
-    case U_CONTROL_CHAR: return GeneralCategory::Control;
-    case U_FORMAT_CHAR: return GeneralCategory::Format;
-    case U_SURROGATE: return GeneralCategory::Surrogate;
-    case U_PRIVATE_USE_CHAR: return GeneralCategory::PrivateUse;
-    default: return GeneralCategory::Unassigned;
+    case U_UPPERCASE_LETTER:
+      return GeneralCategory::UppercaseLetter;
+    case U_LOWERCASE_LETTER:
+      return GeneralCategory::LowercaseLetter;
+    case U_TITLECASE_LETTER:
+      return GeneralCategory::TitlecaseLetter;
+    case U_MODIFIER_LETTER:
+      return GeneralCategory::ModifierLetter;
+    case U_OTHER_LETTER:
+      return GeneralCategory::OtherLetter;
+    case U_NON_SPACING_MARK:
+      return GeneralCategory::NonspacingMark;
+    case U_COMBINING_SPACING_MARK:
+      return GeneralCategory::SpacingMark;
+    case U_ENCLOSING_MARK:
+      return GeneralCategory::EnclosingMark;
+    case U_DECIMAL_DIGIT_NUMBER:
+      return GeneralCategory::DecimalNumber;
+    case U_LETTER_NUMBER:
+      return GeneralCategory::LetterNumber;
+    case U_OTHER_NUMBER:
+      return GeneralCategory::OtherNumber;
+    case U_CONNECTOR_PUNCTUATION:
+      return GeneralCategory::ConnectorPunctuation;
+    case U_DASH_PUNCTUATION:
+      return GeneralCategory::DashPunctuation;
+    case U_START_PUNCTUATION:
+      return GeneralCategory::OpenPunctuation;
+    case U_END_PUNCTUATION:
+      return GeneralCategory::ClosePunctuation;
+    case U_INITIAL_PUNCTUATION:
+      return GeneralCategory::InitialPunctuation;
+    case U_FINAL_PUNCTUATION:
+      return GeneralCategory::FinalPunctuation;
+    case U_OTHER_PUNCTUATION:
+      return GeneralCategory::OtherPunctuation;
+    case U_MATH_SYMBOL:
+      return GeneralCategory::MathSymbol;
+    case U_CURRENCY_SYMBOL:
+      return GeneralCategory::CurrencySymbol;
+    case U_MODIFIER_SYMBOL:
+      return GeneralCategory::ModifierSymbol;
+    case U_OTHER_SYMBOL:
+      return GeneralCategory::OtherSymbol;
+    case U_SPACE_SEPARATOR:
+      return GeneralCategory::SpaceSeparator;
+    case U_LINE_SEPARATOR:
+      return GeneralCategory::LineSeparator;
+    case U_PARAGRAPH_SEPARATOR:
+      return GeneralCategory::ParagraphSeparator;
+    case U_CONTROL_CHAR:
+      return GeneralCategory::Control;
+    case U_FORMAT_CHAR:
+      return GeneralCategory::Format;
+    case U_SURROGATE:
+      return GeneralCategory::Surrogate;
+    case U_PRIVATE_USE_CHAR:
+      return GeneralCategory::PrivateUse;
+    default:
+      return GeneralCategory::Unassigned;
   }
 }
 

@@ -61,8 +61,8 @@ TEST(UnicodeWhiteSpace, MatchesThePropertyNotTheCategory) {
     EXPECT_TRUE(testrun::text::is_white_space(c)) << std::hex << "U+" << static_cast<unsigned>(c);
   }
   // U+200B is a format character and U+180E lost its space status; neither is white space.
-  for (const char32_t c : {U'\0', U'x', U'\u001F', U'\u200B', U'\u180E', U'\uFEFF', U'\u3001',
-                           char32_t{0x110000}, char32_t{0x80000020}}) {
+  for (const char32_t c :
+       {U'\0', U'x', U'\u001F', U'\u200B', U'\u180E', U'\uFEFF', U'\u3001', char32_t{0x110000}, char32_t{0x80000020}}) {
     EXPECT_FALSE(testrun::text::is_white_space(c)) << std::hex << "U+" << static_cast<unsigned>(c);
   }
 }

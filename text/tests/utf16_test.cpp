@@ -16,8 +16,8 @@ TEST(Utf16, RoundTripsEveryKindOfScalar) {
 }
 
 TEST(Utf16, UnpairedSurrogatesStayRecognisablyInvalid) {
-  for (const std::u16string& bad : {std::u16string{u'x', 0xD800}, std::u16string{0xDC00, u'y'},
-                                    std::u16string{0xDBFF, 0xDBFF, 0xDC00}}) {
+  for (const std::u16string& bad :
+       {std::u16string{u'x', 0xD800}, std::u16string{0xDC00, u'y'}, std::u16string{0xDBFF, 0xDBFF, 0xDC00}}) {
     const std::string utf8 = testrun::text::utf8_from_utf16(bad);
     EXPECT_FALSE(testrun::text::is_valid_utf8(utf8));
     EXPECT_NE(testrun::text::lossy_utf8(utf8).find("\xEF\xBF\xBD"), std::string::npos);
@@ -27,7 +27,9 @@ TEST(Utf16, UnpairedSurrogatesStayRecognisablyInvalid) {
 }
 
 TEST(Utf16, IllFormedUtf8BecomesReplacementCharacters) {
-  EXPECT_EQ(testrun::text::utf16_from_utf8("a\xFF" "b"), (std::u16string{u'a', 0xFFFD, u'b'}));
+  EXPECT_EQ(testrun::text::utf16_from_utf8("a\xFF"
+                                           "b"),
+            (std::u16string{u'a', 0xFFFD, u'b'}));
   EXPECT_EQ(testrun::text::utf16_from_utf8("\xED\xA0"), (std::u16string{0xFFFD, 0xFFFD}));
 }
 

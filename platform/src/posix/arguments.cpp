@@ -16,8 +16,7 @@ void record_arguments(int argc, char** argv, char**) {
   g_argv = argv;
 }
 
-__attribute__((section(".init_array"), used)) void (*const g_record_arguments)(int, char**, char**) =
-    record_arguments;
+__attribute__((section(".init_array"), used)) void (*const g_record_arguments)(int, char**, char**) = record_arguments;
 
 }  // namespace
 

@@ -61,8 +61,8 @@ SymbolTable load_symbols(const std::string& path) {
     return table;
   }
   std::vector<Elf64_Shdr> sections(header.e_shnum);
-  if (sections.empty() || !read_exact(fd, sections.data(), sections.size() * sizeof(Elf64_Shdr),
-                                      static_cast<off_t>(header.e_shoff))) {
+  if (sections.empty() ||
+      !read_exact(fd, sections.data(), sections.size() * sizeof(Elf64_Shdr), static_cast<off_t>(header.e_shoff))) {
     close(fd);
     return table;
   }
@@ -82,9 +82,9 @@ SymbolTable load_symbols(const std::string& path) {
   const Elf64_Shdr& strings_section = sections[chosen->sh_link];
   std::vector<Elf64_Sym> symbols(chosen->sh_size / sizeof(Elf64_Sym));
   std::string strings(strings_section.sh_size, '\0');
-  const bool ok = read_exact(fd, symbols.data(), symbols.size() * sizeof(Elf64_Sym),
-                             static_cast<off_t>(chosen->sh_offset)) &&
-                  read_exact(fd, strings.data(), strings.size(), static_cast<off_t>(strings_section.sh_offset));
+  const bool ok =
+      read_exact(fd, symbols.data(), symbols.size() * sizeof(Elf64_Sym), static_cast<off_t>(chosen->sh_offset)) &&
+      read_exact(fd, strings.data(), strings.size(), static_cast<off_t>(strings_section.sh_offset));
   close(fd);
   if (!ok) return table;
   for (const auto& symbol : symbols) {
@@ -143,7 +143,6 @@ std::string function_name(std::uintptr_t address) {
 }
 
 }  // namespace
-
 
 std::vector<StackFrame> capture_backtrace(int skip) {
   void* addresses[256];

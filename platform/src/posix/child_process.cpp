@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "os_error.hpp"
 #include "testrun/platform/environment.hpp"
@@ -148,16 +148,22 @@ Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
     if (!inherit) ::dup2(in[0], STDIN_FILENO);
     switch (request.output) {
       case ChildOutput::Pipe:
-      case ChildOutput::BrokenPipe: ::dup2(out[1], STDOUT_FILENO); break;
+      case ChildOutput::BrokenPipe:
+        ::dup2(out[1], STDOUT_FILENO);
+        break;
       case ChildOutput::File: {
         const int file = ::open(request.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (file < 0) ::_exit(127);
         ::dup2(file, STDOUT_FILENO);
         break;
       }
-      case ChildOutput::Terminal: break;
-      case ChildOutput::Closed: ::close(STDOUT_FILENO); break;
-      case ChildOutput::Inherit: break;
+      case ChildOutput::Terminal:
+        break;
+      case ChildOutput::Closed:
+        ::close(STDOUT_FILENO);
+        break;
+      case ChildOutput::Inherit:
+        break;
     }
     if (!request.error_path.empty()) {
       const int file = ::open(request.error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -195,8 +201,10 @@ Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
       return result;
     }
     if (reaped < 0 && errno != EINTR) break;
-    if (Clock::now() >= *deadline) finished = false;
-    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (Clock::now() >= *deadline)
+      finished = false;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (!finished) {
     ::kill(pid, SIGKILL);

@@ -9,8 +9,8 @@ namespace testrun::platform {
 
 std::optional<std::filesystem::path> home_dir() {
   if (auto home = env_var("HOME"); home && !home->empty()) return std::filesystem::path(*home);
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr &&
-                                                entry->pw_dir[0] != '\0') {
+  if (const passwd* entry = getpwuid(getuid());
+      entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] != '\0') {
     return std::filesystem::path(entry->pw_dir);
   }
   return std::nullopt;

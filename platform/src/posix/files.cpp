@@ -29,9 +29,9 @@ Expected<std::string, IoError> read_regular_file(const std::string& path, std::s
   if (descriptor < 0) return Unexpected<IoError>(last_os_error());
   struct stat info {};
   if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    IoError error = S_ISDIR(info.st_mode) ? IoError{std::make_error_code(std::errc::is_a_directory), {}}
-                                          : IoError{std::make_error_code(std::errc::invalid_argument),
-                                                    "not a regular file: " + path};
+    IoError error = S_ISDIR(info.st_mode)
+                        ? IoError{std::make_error_code(std::errc::is_a_directory), {}}
+                        : IoError{std::make_error_code(std::errc::invalid_argument), "not a regular file: " + path};
     ::close(descriptor);
     return Unexpected<IoError>(std::move(error));
   }

@@ -16,10 +16,10 @@
 #include <optional>
 #include <vector>
 
-#include "testrun/platform/thread_identity.hpp"
-#include "stack_guard.hpp"
-#include "thread_names.hpp"
 #include "signal_safe_text.hpp"
+#include "stack_guard.hpp"
+#include "testrun/platform/thread_identity.hpp"
+#include "thread_names.hpp"
 
 namespace testrun::platform {
 namespace {

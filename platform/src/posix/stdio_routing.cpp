@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "testrun/platform/standard_streams.hpp"
 #include "stdio_flush.hpp"
+#include "testrun/platform/standard_streams.hpp"
 
 namespace testrun::platform {
 namespace {

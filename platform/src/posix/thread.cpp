@@ -9,8 +9,8 @@
 #include <memory>
 #include <utility>
 
-#include "testrun/platform/thread_identity.hpp"
 #include "stack_guard.hpp"
+#include "testrun/platform/thread_identity.hpp"
 #include "thread_start.hpp"
 
 namespace testrun::platform {
@@ -51,8 +51,7 @@ void Thread::join() {
   joinable_ = false;
 }
 
-Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t stack_size,
-                                               std::function<void()> body) {
+Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t stack_size, std::function<void()> body) {
   install_fault_handler_once();
   const std::size_t page = page_size();
   const auto minimum = static_cast<std::size_t>(PTHREAD_STACK_MIN);

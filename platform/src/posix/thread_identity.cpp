@@ -13,11 +13,11 @@
 namespace testrun::platform {
 namespace {
 
-constexpr std::size_t kSignalNameCapacity = 256;
+constexpr std::size_t SIGNAL_NAME_CAPACITY = 256;
 
 thread_local std::string t_name;
 thread_local bool t_named = false;
-thread_local char t_signal_name[kSignalNameCapacity];
+thread_local char t_signal_name[SIGNAL_NAME_CAPACITY];
 thread_local std::size_t t_signal_name_len = 0;
 
 }  // namespace
@@ -35,7 +35,7 @@ std::optional<std::string_view> current_thread_name() {
 void set_current_thread_name(std::string_view name) {
   t_name.assign(name);
   t_named = true;
-  t_signal_name_len = std::min(name.size(), kSignalNameCapacity);
+  t_signal_name_len = std::min(name.size(), SIGNAL_NAME_CAPACITY);
   std::memcpy(t_signal_name, name.data(), t_signal_name_len);
   // The kernel keeps 15 bytes; cut on a character boundary so tools show valid UTF-8.
   std::size_t cut = std::min<std::size_t>(name.size(), 15);

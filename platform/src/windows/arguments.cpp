@@ -1,7 +1,7 @@
 #include "testrun/platform/arguments.hpp"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "wide.hpp"
 

@@ -57,8 +57,8 @@ SymbolTable load_symbols() {
   }
   const auto base = reinterpret_cast<std::uintptr_t>(module);
   table.image_end = base + nt.OptionalHeader.SizeOfImage;
-  const std::size_t sections_at = static_cast<std::size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
-                                  nt.FileHeader.SizeOfOptionalHeader;
+  const std::size_t sections_at = static_cast<std::size_t>(dos.e_lfanew) +
+                                  offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
   std::vector<IMAGE_SECTION_HEADER> sections(nt.FileHeader.NumberOfSections);
   for (std::size_t i = 0; i < sections.size(); ++i) {
     if (!read_at(file, sections_at + i * sizeof(IMAGE_SECTION_HEADER), sections[i])) return table;
@@ -80,8 +80,8 @@ SymbolTable load_symbols() {
         name.assign(reinterpret_cast<const char*>(symbol.N.ShortName),
                     strnlen(reinterpret_cast<const char*>(symbol.N.ShortName), 8));
       }
-      const std::uintptr_t start = base + sections[static_cast<std::size_t>(symbol.SectionNumber) - 1].VirtualAddress +
-                                   symbol.Value;
+      const std::uintptr_t start =
+          base + sections[static_cast<std::size_t>(symbol.SectionNumber) - 1].VirtualAddress + symbol.Value;
       table.entries.push_back({start, std::move(name)});
     }
     i += symbol.NumberOfAuxSymbols;

@@ -1,7 +1,7 @@
 #include "testrun/platform/internal/child_process.hpp"
 
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <thread>
@@ -63,8 +63,8 @@ bool open_pipe(HANDLE (&ends)[2], int inherited) {
 
 HANDLE open_inheritable_file(const std::string& path) {
   SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
-  return CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
-                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 void drain(HANDLE pipe, std::string& into) {
@@ -82,8 +82,8 @@ std::chrono::microseconds from_filetime(const FILETIME& time) {
 
 Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
   if (request.output == ChildOutput::Terminal) {
-    return Unexpected<IoError>(IoError{std::make_error_code(std::errc::not_supported),
-                                       "a pseudo-terminal for a child is not available here"});
+    return Unexpected<IoError>(
+        IoError{std::make_error_code(std::errc::not_supported), "a pseudo-terminal for a child is not available here"});
   }
   const auto start = std::chrono::steady_clock::now();
   HANDLE in[2] = {nullptr, nullptr};
@@ -102,7 +102,8 @@ Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
   if (!inherit && !open_pipe(in, 0)) return fail();
   const bool output_pipe = request.output == ChildOutput::Pipe || request.output == ChildOutput::BrokenPipe;
   if (output_pipe && !open_pipe(out, 1)) return fail();
-  if (request.output == ChildOutput::File && (out_file = open_inheritable_file(request.output_path)) == INVALID_HANDLE_VALUE) {
+  if (request.output == ChildOutput::File &&
+      (out_file = open_inheritable_file(request.output_path)) == INVALID_HANDLE_VALUE) {
     return fail();
   }
   if (!request.error_path.empty()) {
@@ -174,7 +175,8 @@ Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
     result.system_time = from_filetime(kernel);
   }
   PROCESS_MEMORY_COUNTERS memory{};
-  if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) result.peak_rss_kib = memory.PeakWorkingSetSize / 1024;
+  if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+    result.peak_rss_kib = memory.PeakWorkingSetSize / 1024;
   CloseHandle(process.hProcess);
   return result;
 }

@@ -1,7 +1,7 @@
 #include "testrun/platform/directories.hpp"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include "testrun/platform/environment.hpp"
 #include "wide.hpp"
@@ -19,7 +19,8 @@ std::optional<std::filesystem::path> user_data_dir() {
 }
 
 std::optional<std::filesystem::path> home_dir() {
-  if (auto profile = env_var("USERPROFILE"); profile && !profile->empty()) return std::filesystem::path(widen(*profile));
+  if (auto profile = env_var("USERPROFILE"); profile && !profile->empty())
+    return std::filesystem::path(widen(*profile));
   const auto drive = env_var("HOMEDRIVE");
   const auto path = env_var("HOMEPATH");
   if (drive && path && !(drive->empty() && path->empty())) return std::filesystem::path(widen(*drive + *path));

@@ -62,7 +62,8 @@ Expected<std::string, IoError> read_regular_file(const std::string& path, std::s
   // Devices and pipes are no files to read whole: reading them could block forever.
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
-    return Unexpected<IoError>(IoError{std::make_error_code(std::errc::invalid_argument), "not a regular file: " + path});
+    return Unexpected<IoError>(
+        IoError{std::make_error_code(std::errc::invalid_argument), "not a regular file: " + path});
   }
   std::string bytes;
   char chunk[4096];

@@ -10,8 +10,8 @@ namespace testrun::platform {
 
 NamedPipe::NamedPipe(const std::string& name) {
   const std::wstring path = L"\\\\.\\pipe\\" + widen(name);
-  const HANDLE server = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
-                                         nullptr);
+  const HANDLE server =
+      CreateNamedPipeW(path.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
   if (server == INVALID_HANDLE_VALUE) return;
   server_ = _open_osfhandle(reinterpret_cast<intptr_t>(server), _O_RDONLY | _O_BINARY);
   if (server_ < 0) {

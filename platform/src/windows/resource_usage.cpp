@@ -1,7 +1,7 @@
 #include "testrun/platform/internal/resource_usage.hpp"
 
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 namespace testrun::platform {
 

@@ -5,17 +5,17 @@
 #include <cstdint>
 #include <mutex>
 
+#include "signal_safe_text.hpp"
+#include "stack_guard.hpp"
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/thread_identity.hpp"
-#include "stack_guard.hpp"
 #include "thread_names.hpp"
-#include "signal_safe_text.hpp"
 
 namespace testrun::platform {
 namespace {
 
 // Stack kept back for the handler when a thread's stack overflows.
-constexpr ULONG kHandlerStack = 64 * 1024;
+constexpr ULONG HANDLER_STACK = 64 * 1024;
 
 // The start of the calling thread's sentinel page (see guard_thread_stack), in a slot of the
 // system's thread-local storage, which the handler can read with next to no stack.
@@ -65,7 +65,7 @@ void install_fault_handler_once() {
 void guard_thread_stack() {
   // Where the system grows stacks page by page, it raises the overflow with this much
   // stack left for the handler.
-  ULONG guarantee = kHandlerStack;
+  ULONG guarantee = HANDLER_STACK;
   (void)SetThreadStackGuarantee(&guarantee);
   // Where the whole stack is committed up front (Wine), the overflow comes only at the
   // last page, with too little stack left to report it. A guard page of our own, the
@@ -73,7 +73,7 @@ void guard_thread_stack() {
   ULONG_PTR low = 0;
   ULONG_PTR high = 0;
   GetCurrentThreadStackLimits(&low, &high);
-  const std::uintptr_t sentinel = low + kHandlerStack;
+  const std::uintptr_t sentinel = low + HANDLER_STACK;
   MEMORY_BASIC_INFORMATION region{};
   if (sentinel + page_size() < high && VirtualQuery(reinterpret_cast<void*>(sentinel), &region, sizeof region) != 0 &&
       region.State == MEM_COMMIT) {

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "inherited_context.hpp"
-#include "testrun/platform/thread_identity.hpp"
 #include "stack_guard.hpp"
+#include "testrun/platform/thread_identity.hpp"
 #include "thread_names.hpp"
 
 namespace testrun::platform {
@@ -55,8 +55,7 @@ void Thread::join() {
   joinable_ = false;
 }
 
-Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t stack_size,
-                                               std::function<void()> body) {
+Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t stack_size, std::function<void()> body) {
   install_fault_handler_once();
   // The size is the stack's reservation; the system rounds it up to its granularity.
   const unsigned size = stack_size > 0xFFFF0000U ? 0xFFFF0000U : static_cast<unsigned>(stack_size);

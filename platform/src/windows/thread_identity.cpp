@@ -12,7 +12,7 @@
 namespace testrun::platform {
 namespace {
 
-constexpr std::size_t kSignalNameCapacity = 256;
+constexpr std::size_t SIGNAL_NAME_CAPACITY = 256;
 
 // The calling thread's name, in a slot of the system's own thread-local storage rather than
 // in a thread_local object: with MinGW's emulated TLS, destroying thread_local objects at a
@@ -21,7 +21,7 @@ constexpr std::size_t kSignalNameCapacity = 256;
 struct ThreadName {
   std::string name;
   std::size_t length = 0;
-  char bytes[kSignalNameCapacity];
+  char bytes[SIGNAL_NAME_CAPACITY];
 };
 
 DWORD name_slot() {
@@ -71,7 +71,7 @@ void set_current_thread_name(std::string_view name) {
     TlsSetValue(name_slot(), copy);
   }
   copy->name.assign(name);
-  copy->length = std::min(name.size(), kSignalNameCapacity);
+  copy->length = std::min(name.size(), SIGNAL_NAME_CAPACITY);
   std::memcpy(copy->bytes, name.data(), copy->length);
   if (const auto describe = set_thread_description()) (void)describe(GetCurrentThread(), widen(name).c_str());
 }

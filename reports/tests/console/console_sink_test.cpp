@@ -9,8 +9,8 @@
 
 #include "test_support/recording_terminal.hpp"
 #include "testrun/reports/internal/pretty_sink.hpp"
-#include "testrun/reports/sink_factory.hpp"
 #include "testrun/reports/internal/terse_sink.hpp"
+#include "testrun/reports/sink_factory.hpp"
 
 namespace testrun::reports {
 namespace {
@@ -35,7 +35,8 @@ testrun::model::TestCase named(std::string name) {
 }
 
 testrun::model::CompletedTest completed(testrun::model::TestCase test, testrun::model::TestVerdict verdict,
-                                std::optional<testrun::model::Duration> time = std::nullopt, std::string output = {}) {
+                                        std::optional<testrun::model::Duration> time = std::nullopt,
+                                        std::string output = {}) {
   testrun::model::CompletedTest c;
   c.test = std::move(test);
   c.verdict = std::move(verdict);
@@ -56,7 +57,7 @@ ConsoleOptions coloured() {
   return options;
 }
 
-const std::string kHalfNs = "          0.50 ns/iter (+/- 0.00)";
+const std::string HALF_NS = "          0.50 ns/iter (+/- 0.00)";
 
 TEST(ConsoleSinks, RunHeader) {
   struct Case {
@@ -141,8 +142,8 @@ TEST(PrettySink, ResultWordsAndColours) {
        "FAILED (time limit exceeded)\n"},
       {completed(named("a"), testrun::model::Ignored{}), "<yellow>ignored<reset>\n", "ignored\n"},
       {completed(with_message, testrun::model::Ignored{}), "<yellow>ignored, slow<reset>\n", "ignored, slow\n"},
-      {completed(named("a"), testrun::model::Measured{half_nanosecond()}), "<cyan>bench<reset>: " + kHalfNs + "\n",
-       "bench: " + kHalfNs + "\n"},
+      {completed(named("a"), testrun::model::Measured{half_nanosecond()}), "<cyan>bench<reset>: " + HALF_NS + "\n",
+       "bench: " + HALF_NS + "\n"},
   };
   for (const auto& c : cases) {
     Recording with_colour;
@@ -202,7 +203,8 @@ TEST(PrettySink, TimeSuffixColouredByThresholds) {
   options.time_limits->unit = {milliseconds(50), milliseconds(100)};
   for (const auto& c : cases) {
     Recording r;
-    EXPECT_FALSE(make_sink(Kind::Pretty, r, options)->report_result(completed(c.test, testrun::model::Passed{}, c.time), {}));
+    EXPECT_FALSE(
+        make_sink(Kind::Pretty, r, options)->report_result(completed(c.test, testrun::model::Passed{}, c.time), {}));
     EXPECT_EQ(r.marked, "<green>ok<reset>" + c.suffix + "\n") << c.test.name << " " << c.time.count();
   }
 
@@ -219,7 +221,8 @@ TEST(PrettySink, TimeSuffixColouredByThresholds) {
                    ->report_result(completed(named("a"), testrun::model::Passed{}, milliseconds(700)), {}));
   EXPECT_EQ(no_settings.marked, "ok\n");
   Recording no_time;
-  EXPECT_FALSE(make_sink(Kind::Pretty, no_time, options)->report_result(completed(named("a"), testrun::model::Passed{}), {}));
+  EXPECT_FALSE(
+      make_sink(Kind::Pretty, no_time, options)->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   EXPECT_EQ(no_time.marked, "ok\n");
 
   // The terse format never writes times.
@@ -283,8 +286,8 @@ TEST(TerseSink, FailuresStandOnTheirOwnLine) {
   EXPECT_FALSE(sink->report_result(completed(named("x"), testrun::model::TimedOut{}), {}));
   EXPECT_FALSE(sink->report_result(completed(named("y"), testrun::model::FailedWithMessage{"m"}), {}));
   for (int i = 0; i < 87; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
-  EXPECT_EQ(r.text, "\nrunning 200 tests\n... 3/200\nx --- FAILED\ny --- FAILED\n" + std::string(87, '.') +
-                        " 92/200\n");
+  EXPECT_EQ(r.text,
+            "\nrunning 200 tests\n... 3/200\nx --- FAILED\ny --- FAILED\n" + std::string(87, '.') + " 92/200\n");
 }
 
 TEST(TerseSink, ShortResultColours) {
@@ -308,20 +311,21 @@ TEST(TerseSink, BenchmarksGetALineOfTheirOwn) {
   EXPECT_FALSE(sink->report_start(bench));
   EXPECT_FALSE(sink->report_result(completed(bench, testrun::model::Measured{half_nanosecond()}), {}));
   EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
-  EXPECT_EQ(single.marked, "test b   ... <cyan>bench<reset>: " + kHalfNs + "\n<green>.<reset>");
+  EXPECT_EQ(single.marked, "test b   ... <cyan>bench<reset>: " + HALF_NS + "\n<green>.<reset>");
 
   options.multithreaded = true;
   Recording parallel;
   sink = make_sink(Kind::Terse, parallel, options);
   EXPECT_FALSE(sink->report_start(bench));
   EXPECT_FALSE(sink->report_result(completed(bench, testrun::model::Measured{half_nanosecond()}), {}));
-  EXPECT_EQ(parallel.marked, "test b   ... <cyan>bench<reset>: " + kHalfNs + "\n");
+  EXPECT_EQ(parallel.marked, "test b   ... <cyan>bench<reset>: " + HALF_NS + "\n");
 }
 
 // A tally whose counts agree with its lists.
-testrun::model::RunTally tally_of(std::vector<testrun::model::TestOutput> successes, std::vector<testrun::model::TestOutput> failures,
-                          std::vector<testrun::model::TestOutput> time_failures = {},
-                          std::vector<testrun::model::TestOutput> ignores = {}) {
+testrun::model::RunTally tally_of(std::vector<testrun::model::TestOutput> successes,
+                                  std::vector<testrun::model::TestOutput> failures,
+                                  std::vector<testrun::model::TestOutput> time_failures = {},
+                                  std::vector<testrun::model::TestOutput> ignores = {}) {
   testrun::model::RunTally tally;
   tally.passed = successes.size();
   tally.failed = failures.size() + time_failures.size();
@@ -335,8 +339,9 @@ testrun::model::RunTally tally_of(std::vector<testrun::model::TestOutput> succes
   return tally;
 }
 
-const std::string kOkSummary = "\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
-                               "finished in 0.31s\n\n";
+const std::string OK_SUMMARY =
+    "\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
+    "finished in 0.31s\n\n";
 
 TEST(ConsoleSinks, SummaryLine) {
   testrun::model::RunTally tally = tally_of({{named("a"), ""}, {named("b"), "out"}}, {});
@@ -345,8 +350,9 @@ TEST(ConsoleSinks, SummaryLine) {
     const auto ok = make_sink(kind, r, coloured())->end_run(tally);
     ASSERT_TRUE(ok.has_value());
     EXPECT_TRUE(*ok);
-    EXPECT_EQ(r.marked, "\ntest result: <green>ok<reset>. 2 passed; 0 failed; 0 ignored; 0 measured; 0 filtered "
-                        "out; finished in 0.31s\n\n");
+    EXPECT_EQ(r.marked,
+              "\ntest result: <green>ok<reset>. 2 passed; 0 failed; 0 ignored; 0 measured; 0 filtered "
+              "out; finished in 0.31s\n\n");
     EXPECT_FALSE(r.unflushed);
   }
 
@@ -369,8 +375,8 @@ TEST(ConsoleSinks, SummaryLine) {
 TEST(ConsoleSinks, FailureSectionWithOutputBlocksAndSortedNames) {
   // Completion order b, a, Z; only entries with output get a block; output is decoded
   // lossily and always followed by a line break; names are sorted byte-wise.
-  testrun::model::RunTally tally = tally_of({}, {{named("b_test"), "hello\n"}, {named("a_test"), ""},
-                                         {named("Z_test"), "bad \xFF\nnote: boom"}});
+  testrun::model::RunTally tally =
+      tally_of({}, {{named("b_test"), "hello\n"}, {named("a_test"), ""}, {named("Z_test"), "bad \xFF\nnote: boom"}});
   const std::string expected =
       "\nfailures:\n"
       "\n---- b_test stdout ----\nhello\n\n"
@@ -397,19 +403,20 @@ TEST(ConsoleSinks, SuccessesSectionWithShowOutput) {
   none.show_output = true;
   Recording empty;
   EXPECT_TRUE(make_sink(Kind::Terse, empty)->end_run(none).has_value());
-  EXPECT_EQ(empty.text, "\nsuccesses:\n\nsuccesses:\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 0 "
-                        "filtered out; finished in 0.31s\n\n");
+  EXPECT_EQ(empty.text,
+            "\nsuccesses:\n\nsuccesses:\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 0 "
+            "filtered out; finished in 0.31s\n\n");
 
   testrun::model::RunTally two = tally_of({{named("b"), "x"}, {named("a"), ""}}, {});
   two.show_output = true;
   Recording r;
   EXPECT_TRUE(make_sink(Kind::Pretty, r)->end_run(two).has_value());
-  EXPECT_EQ(r.text, "\nsuccesses:\n\n---- b stdout ----\nx\n\nsuccesses:\n    a\n    b\n" + kOkSummary);
+  EXPECT_EQ(r.text, "\nsuccesses:\n\n---- b stdout ----\nx\n\nsuccesses:\n    a\n    b\n" + OK_SUMMARY);
 
   two.show_output = false;
   Recording hidden;
   EXPECT_TRUE(make_sink(Kind::Pretty, hidden)->end_run(two).has_value());
-  EXPECT_EQ(hidden.text, kOkSummary);
+  EXPECT_EQ(hidden.text, OK_SUMMARY);
 }
 
 TEST(ConsoleSinks, TimedOutTestsGetTheirOwnPrettySectionAndNoTerseOne) {
@@ -541,11 +548,14 @@ TEST(ConsoleSinks, WriteErrorsStopTheOperationAndAreReturned) {
   const std::vector<std::pair<std::string, std::function<bool(ReportSink&)>>> operations = {
       {"begin_run", [](ReportSink& s) { return s.begin_run(3, 4).has_value(); }},
       {"report_start", [&](ReportSink& s) { return s.report_start(bench).has_value(); }},
-      {"pass", [](ReportSink& s) {
+      {"pass",
+       [](ReportSink& s) {
          return s.report_result(completed(named("a"), testrun::model::Passed{}, milliseconds(700)), {}).has_value();
        }},
-      {"fail", [](ReportSink& s) { return s.report_result(completed(named("a"), testrun::model::Failed{}), {}).has_value(); }},
-      {"bench", [&](ReportSink& s) {
+      {"fail",
+       [](ReportSink& s) { return s.report_result(completed(named("a"), testrun::model::Failed{}), {}).has_value(); }},
+      {"bench",
+       [&](ReportSink& s) {
          return s.report_result(completed(bench, testrun::model::Measured{half_nanosecond()}), {}).has_value();
        }},
       {"timeout", [](ReportSink& s) { return s.report_timeout(named("a")).has_value(); }},
@@ -558,7 +568,11 @@ TEST(ConsoleSinks, WriteErrorsStopTheOperationAndAreReturned) {
     expect_stops_at_each_failure(Kind::Terse, options, operation, "terse " + what);
   }
   expect_stops_at_each_failure(
-      Kind::Pretty, options, [](ReportSink& s) { return s.end_discovery({1, 0, 0}).has_value(); }, "end_discovery");
+      Kind::Pretty, options,
+      [](ReportSink& s) {
+        return s.end_discovery({1, 0, 0}).has_value();
+      },
+      "end_discovery");
 
   // A terse failure after dots: the progress text fails first, and nothing else follows.
   Recording r;

@@ -22,14 +22,10 @@ TEST(Format, TestAndRunTimesRoundToNearest) {
     std::string run_time;
   };
   const Case cases[] = {
-      {milliseconds(4), "0.004s", "0.00s"},
-      {milliseconds(2500), "2.500s", "2.50s"},
-      {milliseconds(310), "0.310s", "0.31s"},
-      {nanoseconds(4'499'999), "0.004s", "0.00s"},
-      {nanoseconds(4'500'001), "0.005s", "0.00s"},
-      {nanoseconds(5'000'001), "0.005s", "0.01s"},
-      {nanoseconds(999'999'999), "1.000s", "1.00s"},
-      {seconds(3723) + milliseconds(1), "3723.001s", "3723.00s"},
+      {milliseconds(4), "0.004s", "0.00s"},          {milliseconds(2500), "2.500s", "2.50s"},
+      {milliseconds(310), "0.310s", "0.31s"},        {nanoseconds(4'499'999), "0.004s", "0.00s"},
+      {nanoseconds(4'500'001), "0.005s", "0.00s"},   {nanoseconds(5'000'001), "0.005s", "0.01s"},
+      {nanoseconds(999'999'999), "1.000s", "1.00s"}, {seconds(3723) + milliseconds(1), "3723.001s", "3723.00s"},
       {nanoseconds(0), "0.000s", "0.00s"},
   };
   for (const auto& c : cases) {
@@ -41,9 +37,9 @@ TEST(Format, TestAndRunTimesRoundToNearest) {
 
 TEST(Format, ThousandsSeparators) {
   const std::pair<double, std::string> cases[] = {
-      {1234567.891, "1,234,567.89"}, {999.5, "999.50"},   {1000, "1,000.00"},
-      {5.25, "5.25"},                {1000005.25, "1,000,005.25"}, {0, "0.00"},
-      {1e9, "1,000,000,000.00"},     {1e12, "1000,000,000,000.00"}, {12345, "12,345.00"},
+      {1234567.891, "1,234,567.89"}, {999.5, "999.50"}, {1000, "1,000.00"},        {5.25, "5.25"},
+      {1000005.25, "1,000,005.25"},  {0, "0.00"},       {1e9, "1,000,000,000.00"}, {1e12, "1000,000,000,000.00"},
+      {12345, "12,345.00"},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(with_thousands(value), expected) << value;
 }

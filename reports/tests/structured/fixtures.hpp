@@ -9,15 +9,17 @@
 
 namespace testrun::reports::testing {
 
-inline testrun::model::TestCase make_test(std::string name, testrun::model::TestCategory category = testrun::model::TestCategory::Integration) {
+inline testrun::model::TestCase make_test(
+    std::string name, testrun::model::TestCategory category = testrun::model::TestCategory::Integration) {
   testrun::model::TestCase test;
   test.name = std::move(name);
   test.category = category;
   return test;
 }
 
-inline testrun::model::CompletedTest completed(testrun::model::TestCase test, testrun::model::TestVerdict verdict, std::string output = {},
-                                       std::optional<testrun::model::Duration> exec_time = std::nullopt) {
+inline testrun::model::CompletedTest completed(testrun::model::TestCase test, testrun::model::TestVerdict verdict,
+                                               std::string output = {},
+                                               std::optional<testrun::model::Duration> exec_time = std::nullopt) {
   testrun::model::CompletedTest done;
   done.test = std::move(test);
   done.verdict = std::move(verdict);

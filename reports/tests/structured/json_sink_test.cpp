@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "test_support/recording_terminal.hpp"
-#include "test_support/consumer.hpp"
-#include "test_support/windows_skip.hpp"
 #include "fixtures.hpp"
+#include "test_support/consumer.hpp"
+#include "test_support/recording_terminal.hpp"
+#include "test_support/windows_skip.hpp"
 #include "testrun/text/utf8.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::Recording;
+using test_support::recording_terminal;
 using testrun::reports::JsonSink;
 using testrun::reports::testing::bench;
 using testrun::reports::testing::completed;
 using testrun::reports::testing::make_test;
-using test_support::Recording;
-using test_support::recording_terminal;
 
-constexpr const char* kLongName = "project_snapshot_returns_none_urls_when_ids_absent";
+constexpr const char* LONG_NAME = "project_snapshot_returns_none_urls_when_ids_absent";
 
 struct EventCase {
   const char* what;
@@ -38,7 +38,8 @@ testrun::model::RunTally tally_with(bool show_output) {
   return tally;
 }
 
-testrun::platform::IoStatus result(JsonSink& sink, const testrun::model::CompletedTest& done, bool show_output = false) {
+testrun::platform::IoStatus result(JsonSink& sink, const testrun::model::CompletedTest& done,
+                                   bool show_output = false) {
   return sink.report_result(done, tally_with(show_output));
 }
 
@@ -71,16 +72,17 @@ TEST(JsonSink, EveryEventHasItsExactLine) {
   const std::vector<EventCase> cases = {
       {"discovery start", [](JsonSink& s) { return s.begin_discovery(); },
        R"({ "type": "suite", "event": "discovery" })"},
-      {"discovered test, no ignore message",
-       [](JsonSink& s) { return s.report_discovered(listed_test(), "test"); },
+      {"discovered test, no ignore message", [](JsonSink& s) { return s.report_discovered(listed_test(), "test"); },
        R"({ "type": "test", "event": "discovered", "name": "cards::\"quoted\"", "ignore": false, )"
        R"("ignore_message": "", "source_path": "crates\\app\\tests\\dashboard_projection_tests", )"
        R"("start_line": 12, "start_col": 4, "end_line": 12, "end_col": 45 })"},
-      {"discovered ignored benchmark",
-       [](JsonSink& s) { return s.report_discovered(ignored_bench(), "benchmark"); },
+      {"discovered ignored benchmark", [](JsonSink& s) { return s.report_discovered(ignored_bench(), "benchmark"); },
        R"({ "type": "benchmark", "event": "discovered", "name": "bench_slow", "ignore": true, )"
        R"("ignore_message": "slow", "source_path": "", "start_line": 0, "start_col": 0, "end_line": 0, "end_col": 0 })"},
-      {"discovery end", [](JsonSink& s) { return s.end_discovery({5, 1, 2}); },
+      {"discovery end",
+       [](JsonSink& s) {
+         return s.end_discovery({5, 1, 2});
+       },
        R"({ "type": "suite", "event": "completed", "tests": 5, "benchmarks": 1, "total": 6, "ignored": 2 })"},
       {"run start without seed", [](JsonSink& s) { return s.begin_run(1, std::nullopt); },
        R"({ "type": "suite", "event": "started", "test_count": 1 })"},
@@ -101,7 +103,8 @@ TEST(JsonSink, EveryEventHasItsExactLine) {
       {"passed with empty output, show-output on",
        [&](JsonSink& s) { return result(s, completed(t, testrun::model::Passed{}), true); },
        R"({ "type": "test", "name": "t", "event": "ok" })"},
-      {"failed with empty output: no stdout", [&](JsonSink& s) { return result(s, completed(t, testrun::model::Failed{})); },
+      {"failed with empty output: no stdout",
+       [&](JsonSink& s) { return result(s, completed(t, testrun::model::Failed{})); },
        R"({ "type": "test", "name": "t", "event": "failed" })"},
       {"failed with tab, x, line feed",
        [&](JsonSink& s) { return result(s, completed(t, testrun::model::Failed{}, "\tx\n", 100ms)); },
@@ -113,8 +116,7 @@ TEST(JsonSink, EveryEventHasItsExactLine) {
        [&](JsonSink& s) { return result(s, completed(t, testrun::model::TimedOut{}, "late", 1500ms)); },
        R"({ "type": "test", "name": "t", "event": "failed", "exec_time": 1.5, "stdout": "late", )"
        R"("reason": "time limit exceeded" })"},
-      {"timed out without output",
-       [&](JsonSink& s) { return result(s, completed(t, testrun::model::TimedOut{})); },
+      {"timed out without output", [&](JsonSink& s) { return result(s, completed(t, testrun::model::TimedOut{})); },
        R"({ "type": "test", "name": "t", "event": "failed", "reason": "time limit exceeded" })"},
       {"ignored without message", [&](JsonSink& s) { return result(s, completed(t, testrun::model::Ignored{})); },
        R"({ "type": "test", "name": "t", "event": "ignored" })"},
@@ -182,7 +184,7 @@ TEST(JsonSink, RunEndCarriesCountersAndTellsWhetherNothingFailed) {
 TEST(JsonSink, OneFilteredPassingRunReadsExactlyAsFourLines) {
   Recording rec;
   JsonSink sink(recording_terminal(rec));
-  const testrun::model::TestCase test = make_test(kLongName);
+  const testrun::model::TestCase test = make_test(LONG_NAME);
   testrun::model::RunTally tally;
   tally.total = 1;
   tally.filtered_out = 4;
@@ -192,12 +194,14 @@ TEST(JsonSink, OneFilteredPassingRunReadsExactlyAsFourLines) {
   tally.passed = 1;
   tally.elapsed = 1200us;
   ASSERT_TRUE(sink.end_run(tally).has_value());
-  EXPECT_EQ(rec.text,
-            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n"
-            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"project_snapshot_returns_none_urls_when_ids_absent\" }\n"
-            "{ \"type\": \"test\", \"name\": \"project_snapshot_returns_none_urls_when_ids_absent\", \"event\": \"ok\" }\n"
-            "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 1, \"failed\": 0, \"ignored\": 0, \"measured\": 0, "
-            "\"filtered_out\": 4, \"exec_time\": 0.0012 }\n");
+  EXPECT_EQ(
+      rec.text,
+      "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n"
+      "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"project_snapshot_returns_none_urls_when_ids_absent\" "
+      "}\n"
+      "{ \"type\": \"test\", \"name\": \"project_snapshot_returns_none_urls_when_ids_absent\", \"event\": \"ok\" }\n"
+      "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 1, \"failed\": 0, \"ignored\": 0, \"measured\": 0, "
+      "\"filtered_out\": 4, \"exec_time\": 0.0012 }\n");
 }
 
 TEST(JsonSink, TimesAreTheShortestPlainDecimal) {
@@ -206,8 +210,8 @@ TEST(JsonSink, TimesAreTheShortestPlainDecimal) {
     const char* text;
   };
   const TimeCase cases[] = {
-      {1s, "1"},        {250ms, "0.25"},  {1500us, "0.0015"}, {2s, "2"},
-      {100ms, "0.1"},   {0ns, "0"},       {1ns, "0.000000001"}, {12345678901ns, "12.345678901"},
+      {1s, "1"},         {250ms, "0.25"}, {1500us, "0.0015"},   {2s, "2"},
+      {100ms, "0.1"},    {0ns, "0"},      {1ns, "0.000000001"}, {12345678901ns, "12.345678901"},
       {86400s, "86400"},
   };
   for (const auto& c : cases) {
@@ -280,16 +284,20 @@ TEST(JsonSink, JqReadsEveryLineAndGetsTheCapturedOutputBack) {
 
   // The decoded values are the texts we meant, repaired where they were not UTF-8.
   const std::string expected_output = testrun::text::lossy_utf8(nasty_output());
-  const auto outputs = test_support::run_consumer("jq", {"-j", "select(.stdout) | .stdout + \"\\u0001END\\u0001\""}, rec.text);
+  const auto outputs =
+      test_support::run_consumer("jq", {"-j", "select(.stdout) | .stdout + \"\\u0001END\\u0001\""}, rec.text);
   ASSERT_EQ(outputs.status, 0) << outputs.err;
-  const std::string sep = "\x01" "END\x01";
+  const std::string sep =
+      "\x01"
+      "END\x01";
   EXPECT_EQ(outputs.out, expected_output + sep + expected_output + sep + "x" + sep + expected_output + sep);
   const auto message = test_support::run_consumer("jq", {"-j", "select(.message) | .message"}, rec.text);
   EXPECT_EQ(message.out, expected_output + "why\nnot");  // the failure's message, then the ignore message
   const auto names = test_support::run_consumer("jq", {"-j", "select(.name) | .name + \"|\""}, rec.text);
   const std::string name = testrun::text::lossy_utf8(odd.name) + "|";
   EXPECT_EQ(names.out, name + name + name + name + name + name + name + name + name);
-  const auto ignore_message = test_support::run_consumer("jq", {"-j", "select(.ignore_message) | .ignore_message"}, rec.text);
+  const auto ignore_message =
+      test_support::run_consumer("jq", {"-j", "select(.ignore_message) | .ignore_message"}, rec.text);
   EXPECT_EQ(ignore_message.out, "why\nnot");
 }
 

@@ -22,8 +22,11 @@ TEST(JsonWriter, EscapesEachByteByTheTable) {
       {"\x7f", R"(\u007f)"},
       {"/ ~ \x20", "/ ~  "},
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},      // invalid byte repaired, the repair not escaped
-      {"\xE2\x82\n", "\xEF\xBF\xBD\\n"},       // truncated sequence repaired before escaping
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},                              // invalid byte repaired, the repair not escaped
+      {"\xE2\x82\n", "\xEF\xBF\xBD\\n"},  // truncated sequence repaired before escaping
       {"", ""},
   };
   for (const auto& c : cases) {

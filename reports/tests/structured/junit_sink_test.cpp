@@ -7,24 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "test_support/recording_terminal.hpp"
-#include "test_support/consumer.hpp"
-#include "test_support/windows_skip.hpp"
 #include "fixtures.hpp"
+#include "test_support/consumer.hpp"
+#include "test_support/recording_terminal.hpp"
+#include "test_support/windows_skip.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::Recording;
+using test_support::recording_terminal;
+using testrun::model::TestCategory;
 using testrun::reports::JunitSink;
 using testrun::reports::testing::bench;
 using testrun::reports::testing::completed;
 using testrun::reports::testing::make_test;
-using test_support::Recording;
-using test_support::recording_terminal;
-using testrun::model::TestCategory;
 
-constexpr const char* kDeclaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
-constexpr const char* kTail = "<system-out/><system-err/></testsuite></testsuites>\n";
+constexpr const char* DECLARATION = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+constexpr const char* TAIL = "<system-out/><system-err/></testsuite></testsuites>\n";
 
 std::string suite_open(std::uint64_t failed, std::uint64_t total, std::uint64_t ignored) {
   return "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
@@ -49,7 +49,8 @@ std::string document(const std::vector<testrun::model::CompletedTest>& results, 
           if constexpr (std::is_same_v<V, testrun::model::Passed>) ++tally.passed;
           if constexpr (std::is_same_v<V, testrun::model::Ignored>) ++tally.ignored;
           if constexpr (std::is_same_v<V, testrun::model::Measured>) ++tally.measured;
-          if constexpr (std::is_same_v<V, testrun::model::Failed> || std::is_same_v<V, testrun::model::FailedWithMessage> ||
+          if constexpr (std::is_same_v<V, testrun::model::Failed> ||
+                        std::is_same_v<V, testrun::model::FailedWithMessage> ||
                         std::is_same_v<V, testrun::model::TimedOut>) {
             ++tally.failed;
           }
@@ -68,13 +69,13 @@ std::string document(const std::vector<testrun::model::CompletedTest>& results, 
 std::string element_of(const testrun::model::CompletedTest& result, bool show_output = false) {
   const std::string doc = document({result}, show_output);
   const std::size_t start = doc.find("\" >") + 3;
-  const std::size_t end = doc.rfind(kTail);
+  const std::size_t end = doc.rfind(TAIL);
   if (start == std::string::npos + 3 || end == std::string::npos) return "malformed: " + doc;
   return doc.substr(start, end - start);
 }
 
 TEST(JunitSink, ARunWithNoTestsIsOneLine) {
-  EXPECT_EQ(document({}), std::string(kDeclaration) +
+  EXPECT_EQ(document({}), std::string(DECLARATION) +
                               "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" "
                               "failures=\"0\" tests=\"0\" skipped=\"0\" ><system-out/><system-err/></testsuite>"
                               "</testsuites>\n");
@@ -95,12 +96,14 @@ TEST(JunitSink, EachVerdictHasItsElement) {
        open + R"(time="0.25"/>)"},
       {"passed with output, show-output on", completed(t, testrun::model::Passed{}, "hi\n", 2s), true,
        open + R"(time="2"><system-out><![CDATA[hi]]>&#xA;<![CDATA[]]></system-out></testcase>)"},
-      {"passed with empty output, show-output on", completed(t, testrun::model::Passed{}), true, open + R"(time="0"/>)"},
+      {"passed with empty output, show-output on", completed(t, testrun::model::Passed{}), true,
+       open + R"(time="0"/>)"},
       {"failed without output", completed(t, testrun::model::Failed{}), false,
        open + R"(time="0"><failure type="assert"/></testcase>)"},
       {"failed with output", completed(t, testrun::model::Failed{}, "boom", 1500us), false,
        open + R"(time="0.0015"><failure type="assert"/><system-out><![CDATA[boom]]></system-out></testcase>)"},
-      {"failed with message and output", completed(t, testrun::model::FailedWithMessage{"did not panic"}, "x\nnote: y"), false,
+      {"failed with message and output", completed(t, testrun::model::FailedWithMessage{"did not panic"}, "x\nnote: y"),
+       false,
        open + R"(time="0"><failure message="did not panic" type="assert"/>)"
               R"(<system-out><![CDATA[x]]>&#xA;<![CDATA[note: y]]></system-out></testcase>)"},
       {"failed with message, no output", completed(t, testrun::model::FailedWithMessage{"m"}), false,
@@ -108,9 +111,9 @@ TEST(JunitSink, EachVerdictHasItsElement) {
       {"timed out: output never written", completed(t, testrun::model::TimedOut{}, "printed", 100ms), true,
        open + R"(time="0.1"><failure type="timeout"/></testcase>)"},
       {"ignored: no element", completed(t, testrun::model::Ignored{}), false, ""},
-      {"benchmark: sum as time", completed(make_test("b::fast", TestCategory::Unit),
-                                           testrun::model::Measured{bench(1, 0, 2, 1234.5, 0)}),
-       false, R"(<testcase classname="benchmark::b" name="fast" time="1234.5" />)"},
+      {"benchmark: sum as time",
+       completed(make_test("b::fast", TestCategory::Unit), testrun::model::Measured{bench(1, 0, 2, 1234.5, 0)}), false,
+       R"(<testcase classname="benchmark::b" name="fast" time="1234.5" />)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(element_of(c.result, c.show_output), c.element) << c.what;
@@ -124,11 +127,11 @@ TEST(JunitSink, SuiteCountsFailuresTotalAndSkippedAndKeepsCompletionOrder) {
       completed(make_test("c"), testrun::model::TimedOut{}),
       completed(make_test("d"), testrun::model::Failed{}),
   });
-  EXPECT_EQ(doc, std::string(kDeclaration) + suite_open(2, 4, 1) +
+  EXPECT_EQ(doc, std::string(DECLARATION) + suite_open(2, 4, 1) +
                      R"(<testcase classname="integration" name="b" time="0"/>)"
                      R"(<testcase classname="integration" name="c" time="0"><failure type="timeout"/></testcase>)"
                      R"(<testcase classname="integration" name="d" time="0"><failure type="assert"/></testcase>)" +
-                     kTail);
+                     TAIL);
 }
 
 TEST(JunitSink, ClassNameAndNameFollowTheCategory) {
@@ -184,7 +187,7 @@ TEST(JunitSink, DiscoveryIsNotSupported) {
   JunitSink sink(recording_terminal(rec));
   const testrun::model::TestCase t = make_test("t");
   const testrun::platform::IoStatus statuses[] = {sink.begin_discovery(), sink.report_discovered(t, "test"),
-                                         sink.end_discovery({1, 0, 0})};
+                                                  sink.end_discovery({1, 0, 0})};
   for (const auto& status : statuses) {
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->message, "not yet implemented!");
@@ -200,7 +203,7 @@ TEST(JunitSink, NothingButTheDeclarationIsWrittenBeforeTheRunEnds) {
   ASSERT_FALSE(sink.report_start(t));
   ASSERT_FALSE(sink.report_timeout(t));
   ASSERT_FALSE(sink.report_result(completed(t, testrun::model::Failed{}, "out"), {}));
-  EXPECT_EQ(rec.text, kDeclaration);
+  EXPECT_EQ(rec.text, DECLARATION);
   EXPECT_FALSE(rec.unflushed);
 }
 
@@ -211,7 +214,7 @@ TEST(JunitSink, EndRunConsumesTheStoredResults) {
   ASSERT_TRUE(sink.end_run({}).has_value());
   rec.text.clear();
   ASSERT_TRUE(sink.end_run({}).has_value());
-  EXPECT_EQ(rec.text, suite_open(0, 0, 0) + kTail);
+  EXPECT_EQ(rec.text, suite_open(0, 0, 0) + TAIL);
 }
 
 TEST(JunitSink, MergedTimesReportElement) {
@@ -248,20 +251,20 @@ std::string parsed_system_out(const std::string& doc, const std::string& test_na
 
 // Everything a test might print: markup, CDATA terminators, processing-instruction
 // openers, line breaks (leading, doubled, trailing), quotes, multi-byte text.
-const std::string kTricky =
+const std::string TRICKY =
     "\nfirst <b>&amp;</b> ]]> <?pi?> <![CDATA[x]]>\n\n\"q\" 'a' caf\xC3\xA9 \xF0\x9F\x98\x80\n]]";
 // Control characters and invalid UTF-8: XML 1.0 cannot hold them, so they read back as U+FFFD.
-const std::string kRaw = std::string("esc \x1b[1m nul ", 13) + std::string(1, '\0') + " bad \xFF\xFE end\n";
-const std::string kRawRead = "esc \xEF\xBF\xBD[1m nul \xEF\xBF\xBD bad \xEF\xBF\xBD\xEF\xBF\xBD end\n";
+const std::string RAW = std::string("esc \x1b[1m nul ", 13) + std::string(1, '\0') + " bad \xFF\xFE end\n";
+const std::string RAW_READ = "esc \xEF\xBF\xBD[1m nul \xEF\xBF\xBD bad \xEF\xBF\xBD\xEF\xBF\xBD end\n";
 
 // A document with every kind of element and hard content.
 std::string full_document() {
   return document(
       {
-          completed(make_test("passes"), testrun::model::Passed{}, kTricky, 12345678901ns),
-          completed(make_test("fails"), testrun::model::Failed{}, kTricky),
-          completed(make_test("says why"), testrun::model::FailedWithMessage{"line\n\"two\" & <three>"}, kRaw),
-          completed(make_test("slow"), testrun::model::TimedOut{}, kTricky, 3s),
+          completed(make_test("passes"), testrun::model::Passed{}, TRICKY, 12345678901ns),
+          completed(make_test("fails"), testrun::model::Failed{}, TRICKY),
+          completed(make_test("says why"), testrun::model::FailedWithMessage{"line\n\"two\" & <three>"}, RAW),
+          completed(make_test("slow"), testrun::model::TimedOut{}, TRICKY, 3s),
           completed(make_test("skipped"), testrun::model::Ignored{}),
           completed(make_test("m::bench", TestCategory::Unit), testrun::model::Measured{bench(5, 1, 9, 1e12, 3)}),
           completed(make_test("src/lib - add (line 5)", TestCategory::Documentation), testrun::model::Passed{}),
@@ -280,9 +283,9 @@ TEST(JunitSink, XmllintParsesTheDocumentAndReadsTheCapturedOutputBack) {
   ASSERT_EQ(parse.status, 0) << parse.err << "\n" << doc;
 
   // Carriage returns are left out on purpose: XML parsers turn them into line feeds.
-  EXPECT_EQ(parsed_system_out(doc, "passes"), kTricky);
-  EXPECT_EQ(parsed_system_out(doc, "fails"), kTricky);
-  EXPECT_EQ(parsed_system_out(doc, "says why"), kRawRead);
+  EXPECT_EQ(parsed_system_out(doc, "passes"), TRICKY);
+  EXPECT_EQ(parsed_system_out(doc, "fails"), TRICKY);
+  EXPECT_EQ(parsed_system_out(doc, "says why"), RAW_READ);
   EXPECT_EQ(parsed_system_out(doc, "slow"), "");
   const auto message = test_support::run_consumer(
       "xmllint", {"--xpath", "string(//testcase[@name=\"says why\"]/failure/@message)", "-"}, doc);
@@ -296,8 +299,7 @@ TEST(JunitSink, TheDocumentIsValidAgainstTheJunitSchema) {
   ASSERT_TRUE(test_support::program_path("xmllint")) << "xmllint is not installed (package libxml2-utils)";
   const std::filesystem::path schema = PROJECT_SOURCE_DIR "/../shared/schemas/junit-10.xsd";
   if (!std::filesystem::exists(schema)) {
-    GTEST_SKIP() << "JUnit schema not found at " << schema.string()
-                 << ": the documents were NOT validated against it";
+    GTEST_SKIP() << "JUnit schema not found at " << schema.string() << ": the documents were NOT validated against it";
   }
   for (const std::string& doc : {full_document(), document({})}) {
     const auto valid = test_support::run_consumer("xmllint", {"--noout", "--schema", schema.string(), "-"}, doc);

@@ -41,7 +41,10 @@ TEST(XmlWriter, CapturedOutputBecomesCdataInTheStatedOrder) {
       {"crlf\r\n", "<![CDATA[crlf\r]]>&#xA;<![CDATA[]]>"},
       {"]]>\n", "<![CDATA[]]]]><![CDATA[>]]>&#xA;<![CDATA[]]>"},
       {"<![CDATA[]]>", "<![CDATA[<![CDATA[]]]]><![CDATA[>]]>"},  // literal text is never dropped
-      {"a\x1b" "b\xFF", "<![CDATA[a\xEF\xBF\xBD" "b\xEF\xBF\xBD]]>"},
+      {"a\x1b"
+       "b\xFF",
+       "<![CDATA[a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD]]>"},
   };
   for (const auto& c : cases) {
     std::string out;

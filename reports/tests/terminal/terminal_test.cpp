@@ -2,24 +2,24 @@
 
 #include <functional>
 
+#include "terminal_test_support.hpp"
+#include "test_support/terminfo.hpp"
+#include "test_support/windows_skip.hpp"
+#include "testrun/model/settings.hpp"
 #include "testrun/platform/internal/child_process.hpp"
 #include "testrun/platform/internal/pseudo_terminal.hpp"
 #include "testrun/platform/standard_streams.hpp"
 #include "testrun/reports/internal/capability_terminal.hpp"
 #include "testrun/reports/internal/console_attribute_terminal.hpp"
 #include "testrun/reports/terminal.hpp"
-#include "testrun/model/settings.hpp"
-#include "terminal_test_support.hpp"
-#include "test_support/terminfo.hpp"
-#include "test_support/windows_skip.hpp"
 
 namespace {
 
+using terminal_test::EnvGuard;
+using terminal_test::Pipe;
 using testrun::reports::CapabilityTerminal;
 using testrun::reports::ConsoleAttributeTerminal;
 using testrun::reports::TerminalDescription;
-using terminal_test::EnvGuard;
-using terminal_test::Pipe;
 
 TerminalDescription description(std::optional<std::uint32_t> colors,
                                 std::map<std::string, std::string, std::less<>> strings) {
@@ -60,10 +60,14 @@ TEST(CapabilityTerminal, SetForeground) {
     std::string written;
   };
   const Case cases[] = {
-      {8, SETAF, 2, true, "\x1b[32m"},          {8, SETAF, 10, true, "\x1b[32m"},  // bright dims
-      {16, SETAF_256, 10, true, "\x1b[92m"},    {16, SETAF_256, 2, true, "\x1b[32m"},
-      {256, SETAF_256, 200, true, "\x1b[38;5;200m"}, {8, SETAF, 16, false, ""},  // no dimming above 15
-      {8, SETAF, 8, true, "\x1b[30m"},          {0, SETAF, 1, false, ""},
+      {8, SETAF, 2, true, "\x1b[32m"},
+      {8, SETAF, 10, true, "\x1b[32m"},  // bright dims
+      {16, SETAF_256, 10, true, "\x1b[92m"},
+      {16, SETAF_256, 2, true, "\x1b[32m"},
+      {256, SETAF_256, 200, true, "\x1b[38;5;200m"},
+      {8, SETAF, 16, false, ""},  // no dimming above 15
+      {8, SETAF, 8, true, "\x1b[30m"},
+      {0, SETAF, 1, false, ""},
   };
   for (const Case& c : cases) {
     Pipe pipe;
@@ -107,7 +111,8 @@ TEST(CapabilityTerminal, ResetUsesTheFirstOfSgr0SgrOp) {
 
 TEST(CapabilityTerminal, ExpansionErrorsAreInvalidData) {
   Pipe pipe;
-  CapabilityTerminal terminal(pipe.write_descriptor(), description(8, {{"setaf", "%p1%z"}, {"setab", ""}, {"sgr0", "%+"}}));
+  CapabilityTerminal terminal(pipe.write_descriptor(),
+                              description(8, {{"setaf", "%p1%z"}, {"setab", ""}, {"sgr0", "%+"}}));
   const auto set = terminal.set_foreground(testrun::reports::RED);
   ASSERT_FALSE(set.has_value());
   EXPECT_EQ(set.error().code, std::errc::illegal_byte_sequence);
@@ -146,8 +151,9 @@ TEST(ConsoleAttributeTerminal, TracksColoursAndWritesNothingIntoAPipe) {
 }
 
 TEST(ConsoleAttributeTerminal, OnATerminalShowsTheColoursAsAnsiEscapes) {
-  SKIP_ON_WINDOWS("Windows has no pseudo-terminal pair, and a console changes attributes instead of writing escapes; "
-                  "covered by WindowsConsole.*, which windows.console runs on a real Wine console");
+  SKIP_ON_WINDOWS(
+      "Windows has no pseudo-terminal pair, and a console changes attributes instead of writing escapes; "
+      "covered by WindowsConsole.*, which windows.console runs on a real Wine console");
   testrun::platform::PseudoTerminal pty;
   ASSERT_TRUE(pty.is_open());
   {
@@ -165,7 +171,8 @@ TEST(ConsoleAttributeTerminal, AttributeWord) {
   const std::uint16_t foreground_bits[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (std::uint32_t colour = 0; colour < 16; ++colour) {
     EXPECT_EQ(testrun::reports::console_attribute(colour, testrun::reports::BLACK), foreground_bits[colour]) << colour;
-    EXPECT_EQ(testrun::reports::console_attribute(testrun::reports::BLACK, colour), foreground_bits[colour] << 4) << colour;
+    EXPECT_EQ(testrun::reports::console_attribute(testrun::reports::BLACK, colour), foreground_bits[colour] << 4)
+        << colour;
   }
   EXPECT_EQ(testrun::reports::console_attribute(testrun::reports::WHITE, testrun::reports::BLUE), 0x17);
 }
@@ -209,7 +216,9 @@ TEST(OpenTerminal, PicksTheTerminalKindFromTheEnvironment) {
 
 // Runs body in a copy of this process whose standard output is a new pseudo-terminal (or
 // a pipe) and returns what it wrote.
-std::string run_child(bool on_pty, const std::function<void()>& body) { return testrun::platform::run_in_copy(body, on_pty); }
+std::string run_child(bool on_pty, const std::function<void()>& body) {
+  return testrun::platform::run_in_copy(body, on_pty);
+}
 
 // What a console sink does with one coloured word under these settings.
 void write_ok(const testrun::model::RunSettings& settings) {
@@ -230,7 +239,10 @@ TEST(ColourDecision, AutoColoursOnATerminalOnlyWithCapture) {
   testrun::model::RunSettings always;
   always.color = testrun::model::ColorChoice::Always;
 
-  const auto report_detection = [] { (void)testrun::platform::write_all(testrun::platform::standard_output, testrun::platform::stdout_is_terminal() ? "T" : "F"); };
+  const auto report_detection = [] {
+    (void)testrun::platform::write_all(testrun::platform::standard_output,
+                                       testrun::platform::stdout_is_terminal() ? "T" : "F");
+  };
   EXPECT_EQ(run_child(true, report_detection), "T");
   EXPECT_EQ(run_child(false, report_detection), "F");
 

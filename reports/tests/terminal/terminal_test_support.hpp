@@ -7,17 +7,17 @@
 #include <filesystem>
 #include <string>
 
-#include "testrun/platform/internal/pipe.hpp"
 #include "test_support/env_guard.hpp"
 #include "test_support/files.hpp"
+#include "testrun/platform/internal/pipe.hpp"
 
 namespace terminal_test {
 
-using testrun::platform::Pipe;
 using test_support::EnvGuard;
 using test_support::read_file;
 using test_support::scratch_dir;
 using test_support::write_file;
+using testrun::platform::Pipe;
 
 // The terminfo sources of the fixtures these tests read: fx16, fx32 (a number too big for 16
 // bits), fxext (extended capabilities) and fxopen. See test_support::terminfo_database.

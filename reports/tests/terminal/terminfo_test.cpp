@@ -6,16 +6,15 @@
 #include <sstream>
 #include <vector>
 
-#include "testrun/reports/internal/capability_names.hpp"
-#include "testrun/reports/internal/expand.hpp"
-#include "testrun/platform/internal/special_files.hpp"
 #include "terminal_test_support.hpp"
 #include "test_support/terminfo.hpp"
 #include "test_support/windows_skip.hpp"
+#include "testrun/platform/internal/special_files.hpp"
+#include "testrun/reports/internal/capability_names.hpp"
+#include "testrun/reports/internal/expand.hpp"
 
 namespace {
 
-using testrun::reports::TerminalDescription;
 using terminal_test::compile_with_tic;
 using terminal_test::EnvGuard;
 using terminal_test::FIXTURES;
@@ -23,6 +22,7 @@ using terminal_test::read_file;
 using terminal_test::scratch_dir;
 using terminal_test::write_file;
 using test_support::terminfo_database;
+using testrun::reports::TerminalDescription;
 
 constexpr std::uint16_t MAGIC_16 = 0x011A;
 constexpr std::uint16_t MAGIC_32 = 0x021E;
@@ -62,8 +62,6 @@ struct InfocmpView {
   std::map<std::string, std::uint32_t> numbers;
   std::vector<std::string> string_long_names;
 };
-
-
 
 // One capability per line after the comment and the names line.
 std::vector<std::string> infocmp_lines(const std::string& name, const char* flags) {
@@ -173,8 +171,8 @@ TEST(RealEntry, Xterm256ColourSetafExpandsForEveryRange) {
   const auto parsed = testrun::reports::read_terminfo_file(system_entry("xterm-256color"));
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   const std::string& setaf = parsed->strings.at("setaf");
-  for (const auto& [colour, expected] : std::vector<std::pair<std::int32_t, std::string>>{
-           {2, "\x1b[32m"}, {10, "\x1b[92m"}, {200, "\x1b[38;5;200m"}}) {
+  for (const auto& [colour, expected] :
+       std::vector<std::pair<std::int32_t, std::string>>{{2, "\x1b[32m"}, {10, "\x1b[92m"}, {200, "\x1b[38;5;200m"}}) {
     const std::int32_t params[] = {colour};
     EXPECT_EQ(testrun::reports::expand_capability(setaf, params).value(), expected) << colour;
   }
@@ -217,7 +215,7 @@ TEST(TicFixture, SixteenBitFormat) {
   EXPECT_EQ(parsed->numbers.size(), 2U);
   // Placeholder positions are keyed by long name.
   const std::map<std::string, std::string, std::less<>> strings{
-      {"setaf", "\x1b[3%p1%dm"}, {"setab", "\x1b[4%p1%dm"}, {"sgr0", "\x1b[0m"}, {"bell", "\x07"},
+      {"setaf", "\x1b[3%p1%dm"}, {"setab", "\x1b[4%p1%dm"}, {"sgr0", "\x1b[0m"},    {"bell", "\x07"},
       {"clr_eol", "\x1b[K"},     {"clr_eos", "\x1b[J"},     {"key_f20", "\x1b[34~"}};
   EXPECT_EQ(parsed->strings, strings);
 }
@@ -293,8 +291,8 @@ TEST(CapabilityNames, TableShapes) {
   EXPECT_EQ(testrun::reports::number_names()[13], "colors");
   EXPECT_EQ(testrun::reports::number_names().back(), "OTkn");
   const std::pair<std::size_t, std::string_view> looked_up[] = {
-      {39, "sgr0"}, {131, "sgr"}, {297, "op"}, {359, "setaf"}, {360, "setab"}, {413, "box1"},
-      {1, "bell"},  {6, "clr_eol"}, {7, "clr_eos"}, {0, "cbt"}};
+      {39, "sgr0"},  {131, "sgr"}, {297, "op"},    {359, "setaf"}, {360, "setab"},
+      {413, "box1"}, {1, "bell"},  {6, "clr_eol"}, {7, "clr_eos"}, {0, "cbt"}};
   for (const auto& [index, key] : looked_up) EXPECT_EQ(testrun::reports::string_capability_key(index), key) << index;
   EXPECT_EQ(testrun::reports::string_capability_key(414), "");
 }
@@ -306,8 +304,10 @@ TEST(CapabilityNames, TableShapes) {
 Bytes good_file(unsigned magic = MAGIC_16) {
   Bytes b;
   b.header(magic, 7, 3, 3, 4, 5).raw(std::string("t|test\0", 7)).u8(1).u8(2).u8(1);  // 7 + 3 even: no pad
-  if (magic == MAGIC_16) b.u16(80).u16(0xFFFF).u16(0xFFFE);
-  else b.u32(80).u32(0xFFFF).u32(0xFFFFFFFF);
+  if (magic == MAGIC_16)
+    b.u16(80).u16(0xFFFF).u16(0xFFFE);
+  else
+    b.u32(80).u32(0xFFFF).u32(0xFFFFFFFF);
   b.u16(0).u16(0xFFFE).u16(0xFFFF).u16(2).raw(std::string("A\0BC\0", 5));
   return b;
 }
@@ -445,7 +445,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SearchCase{"nothing set, no home", {}, SYSTEM_DIRS},
         SearchCase{"home", {std::nullopt, std::nullopt, "/home/u"}, concat({"/home/u/.terminfo"}, SYSTEM_DIRS)},
-        SearchCase{"TERMINFO first", {"/ti", std::nullopt, "/home/u"}, concat({"/ti", "/home/u/.terminfo"}, SYSTEM_DIRS)},
+        SearchCase{
+            "TERMINFO first", {"/ti", std::nullopt, "/home/u"}, concat({"/ti", "/home/u/.terminfo"}, SYSTEM_DIRS)},
         SearchCase{"TERMINFO_DIRS replaces the defaults, empty parts are the system dir",
                    {"/ti", "/a::/b:", "/home/u"},
                    {"/ti", "/a", "/usr/share/terminfo", "/b", "/usr/share/terminfo"}},
@@ -486,7 +487,8 @@ TEST(FindTerminfoFile, OnlyRegularFilesAreDescriptions) {
 #endif
   std::filesystem::create_directories(root / "78" / "xterm");
   write_file(root / "later" / "x" / "xterm", "regular");
-  EXPECT_EQ(testrun::reports::find_terminfo_file("xterm", {root, root / "later"}).value(), root / "later" / "x" / "xterm");
+  EXPECT_EQ(testrun::reports::find_terminfo_file("xterm", {root, root / "later"}).value(),
+            root / "later" / "x" / "xterm");
   EXPECT_FALSE(testrun::reports::find_terminfo_file("xterm", {root}).has_value());
   EXPECT_FALSE(testrun::reports::read_terminfo_file(root / "78" / "xterm").has_value());
 }

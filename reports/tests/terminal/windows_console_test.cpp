@@ -15,7 +15,8 @@ TEST(WindowsConsole, AttributeDefaultsAndChangesReadBackFromTheConsole) {
   const auto initial = testrun::platform::console_text_attributes(testrun::platform::standard_output);
   if (!initial) GTEST_SKIP() << "standard output is not a console (console_test.py runs this on one)";
   ConsoleAttributeTerminal terminal(testrun::platform::standard_output);
-  EXPECT_EQ(testrun::reports::console_attribute(terminal.default_foreground(), terminal.default_background()), *initial);
+  EXPECT_EQ(testrun::reports::console_attribute(terminal.default_foreground(), terminal.default_background()),
+            *initial);
 
   ASSERT_TRUE(terminal.set_foreground(testrun::reports::GREEN).value());
   EXPECT_EQ(testrun::platform::console_text_attributes(testrun::platform::standard_output),

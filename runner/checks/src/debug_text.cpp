@@ -48,12 +48,24 @@ std::string debug_text(std::string_view text) {
     const std::size_t from = at;
     const char32_t c = text::next_scalar(valid, at);
     switch (c) {
-      case 0: out += "\\0"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
+      case 0:
+        out += "\\0";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
       default:
         if (is_printable(c)) {
           out.append(valid, from, at - from);
@@ -74,8 +86,7 @@ std::string assertion_failure_text(std::string_view expression) {
   return out;
 }
 
-std::string comparison_failure_text(std::string_view op, std::string_view left_text,
-                                    std::string_view right_text,
+std::string comparison_failure_text(std::string_view op, std::string_view left_text, std::string_view right_text,
                                     std::optional<std::string_view> message) {
   std::string out = "assertion `left ";
   out += op;
@@ -92,8 +103,7 @@ std::string comparison_failure_text(std::string_view op, std::string_view left_t
 }
 
 std::string index_failure_text(std::size_t length, std::size_t index) {
-  return "index out of bounds: the len is " + debug_text(length) + " but the index is " +
-         debug_text(index);
+  return "index out of bounds: the len is " + debug_text(length) + " but the index is " + debug_text(index);
 }
 
 }  // namespace testrun::checks

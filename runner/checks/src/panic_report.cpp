@@ -126,9 +126,9 @@ void write_panic_report(const PanicInfo& info) {
   std::optional<platform::ConsoleLock> console;
   if (capture == nullptr) console.emplace();
   std::lock_guard<std::mutex> lock(report_state().mutex);
-  const std::string_view pieces[] = {"\nthread '", name, "' (", id_text, ") panicked at ",
-                                     info.location.file, ":", line_text, ":",
-                                     column_text, ":\n", info.message, "\n"};
+  const std::string_view pieces[] = {
+      "\nthread '", name,  "' (",        id_text, ") panicked at ", info.location.file, ":", line_text, ":",
+      column_text,  ":\n", info.message, "\n"};
   // Assembled first so that one write carries header and message when they fit.
   char buffer[512];
   std::size_t used = 0;

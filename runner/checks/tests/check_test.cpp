@@ -44,10 +44,10 @@ TEST(DebugText, TextsAreQuotedAndEscaped) {
       {"say \"hi\" \\ it's", R"("say \"hi\" \\ it's")"},
       {"\x01\x1f\x7f", R"("\u{1}\u{1f}\u{7f}")"},
       {"caf\u00e9 \u4e2d \U0001F600", "\"caf\u00e9 \u4e2d \U0001F600\""},  // printable stays
-      {"a\u00a0b\u2028c\u3000d", R"("a\u{a0}b\u{2028}c\u{3000}d")"},     // invisible separators
-      {"\u200b\u00ad\U000E0001", R"("\u{200b}\u{ad}\u{e0001}")"},         // format characters
+      {"a\u00a0b\u2028c\u3000d", R"("a\u{a0}b\u{2028}c\u{3000}d")"},       // invisible separators
+      {"\u200b\u00ad\U000E0001", R"("\u{200b}\u{ad}\u{e0001}")"},          // format characters
       {"\ue000\U0010FFFF", R"("\u{e000}\u{10ffff}")"},                     // private use, unassigned
-      {"ok\xff", "\"ok\uFFFD\""},                                        // ill-formed byte
+      {"ok\xff", "\"ok\uFFFD\""},                                          // ill-formed byte
   };
   for (const auto& c : cases) {
     EXPECT_EQ(testrun::checks::debug_text(c.text), c.expected) << c.expected;
@@ -79,8 +79,7 @@ TEST(Check, PlainCheckReportsTheConditionAsWritten) {
 
   EXPECT_FALSE(panic_of([&] { CHECK(stale); }));
   // A condition with commas outside parentheses is taken whole.
-  EXPECT_EQ(panic_of([] { CHECK(std::is_same_v<int, long>); })->message,
-            "assertion failed: std::is_same_v<int, long>");
+  EXPECT_EQ(panic_of([] { CHECK(std::is_same_v<int, long>); })->message, "assertion failed: std::is_same_v<int, long>");
 }
 
 TEST(Check, EqualityFailureShowsBothDebugTexts) {
@@ -94,9 +93,7 @@ TEST(Check, EqualityFailureShowsBothDebugTexts) {
 
   EXPECT_EQ(panic_of([] { CHECK_EQ(std::string("Alex"), "Morgan"); })->message,
             "assertion `left == right` failed\n  left: \"Alex\"\n right: \"Morgan\"");
-  EXPECT_EQ(panic_of([] {
-              CHECK_EQ(std::optional<std::string>(), std::optional<std::string>("2026-02-27"));
-            })->message,
+  EXPECT_EQ(panic_of([] { CHECK_EQ(std::optional<std::string>(), std::optional<std::string>("2026-02-27")); })->message,
             "assertion `left == right` failed\n  left: None\n right: Some(\"2026-02-27\")");
 }
 
@@ -133,12 +130,15 @@ TEST(Check, CheckedIndexGivesTheElementOrPanicsAtTheIndexExpression) {
   EXPECT_EQ(names[0], "changed");
 
   const std::vector<std::string> empty;
-  const std::uint32_t line = __LINE__ + 1;
-  const auto raised = panic_of([&] { const std::string& first = CHECKED_INDEX(empty, 0); (void)first; });
+  const std::uint32_t line = __LINE__ + 2;
+  const auto raised = panic_of([&] {
+    const std::string& first = CHECKED_INDEX(empty, 0);
+    (void)first;
+  });
   ASSERT_TRUE(raised);
   EXPECT_EQ(raised->message, "index out of bounds: the len is 0 but the index is 0");
   EXPECT_EQ(raised->location.line, line);
-  EXPECT_EQ(raised->location.column, 65U);
+  EXPECT_EQ(raised->location.column, 32U);  // where CHECKED_INDEX stands
   EXPECT_EQ(panic_of([&] { (void)CHECKED_INDEX(names, 3); })->message,
             "index out of bounds: the len is 1 but the index is 3");
 }

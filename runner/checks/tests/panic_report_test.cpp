@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "testrun/checks/panic.hpp"
 #include "panicking_thread.hpp"
+#include "test_support/files.hpp"
+#include "test_support/windows_skip.hpp"
+#include "testrun/checks/panic.hpp"
 #include "testrun/platform/internal/child_process.hpp"
 #include "testrun/platform/internal/descriptor_redirect.hpp"
 #include "testrun/platform/standard_streams.hpp"
 #include "testrun/platform/thread_identity.hpp"
-#include "test_support/files.hpp"
-#include "test_support/windows_skip.hpp"
 
 namespace testrun::checks {
 namespace {
@@ -79,8 +79,9 @@ TEST(PanicReport, ASecondPanicOfAPanickingThreadShowsAFullBacktrace) {
 // bound for standard error on another thread meanwhile must wait for the console before it
 // takes the report lock: the other order leaves both threads waiting forever.
 TEST(PanicReport, AReportToTheConsoleNeverBlocksTheThreadThatHoldsItForGood) {
-  SKIP_ON_WINDOWS("needs a copy of the running process, which Windows has not; the console lock and the report "
-                  "writer are the same code there, covered by this test on Linux");
+  SKIP_ON_WINDOWS(
+      "needs a copy of the running process, which Windows has not; the console lock and the report "
+      "writer are the same code there, covered by this test on Linux");
   using namespace std::chrono_literals;
   const std::filesystem::path errors = test_support::scratch_dir("report_order") / "stderr";
   const std::string out = testrun::platform::run_in_copy(

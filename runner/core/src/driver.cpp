@@ -31,9 +31,9 @@ platform::Unexpected<platform::IoError> io_failure(platform::IoError error) {
 }
 
 bool stops_fail_fast(const model::RunSettings& settings, const model::TestVerdict& verdict) {
-  return settings.fail_fast && (std::holds_alternative<model::Failed>(verdict) ||
-                                std::holds_alternative<model::FailedWithMessage>(verdict) ||
-                                std::holds_alternative<model::TimedOut>(verdict));
+  return settings.fail_fast &&
+         (std::holds_alternative<model::Failed>(verdict) || std::holds_alternative<model::FailedWithMessage>(verdict) ||
+          std::holds_alternative<model::TimedOut>(verdict));
 }
 
 // Run log line, then the sink, then the tally (the sink sees the tally before this result).
@@ -74,11 +74,10 @@ platform::IoStatus record_result(model::RunTally& tally, reports::ReportSink& si
 // Starts one test, waits for its result and records it. `failed_fast` tells whether
 // fail-fast ends the run with this result.
 std::optional<platform::IoError> run_in_turn(const model::RunSettings& settings, PlannedTest& planned, bool skip,
-                                             model::RunTally& tally, reports::ReportSink& sink, ResultReceiver& receiver,
-                                             bool& failed_fast) {
+                                             model::RunTally& tally, reports::ReportSink& sink,
+                                             ResultReceiver& receiver, bool& failed_fast) {
   if (auto error = sink.report_start(planned.test)) return error;
-  std::optional<WorkerHandle> worker =
-      run_case(settings, skip, planned.id, std::move(planned.test), receiver.sender());
+  std::optional<WorkerHandle> worker = run_case(settings, skip, planned.id, std::move(planned.test), receiver.sender());
   model::CompletedTest completed = receiver.recv();
   join_worker(std::move(worker), completed);
   failed_fast = stops_fail_fast(settings, completed.verdict);
@@ -167,13 +166,13 @@ void keep_until_exit(std::shared_ptr<ResultReceiver> receiver) {
   kept->push_back(std::move(receiver));
 }
 
-
 }  // namespace
 
 std::uint64_t name_column_width(std::span<const model::TestCase> cases) {
   std::uint64_t width = 0;
   for (const model::TestCase& test : cases) {
-    if (std::holds_alternative<model::Benchmark>(test.body)) width = std::max<std::uint64_t>(width, text::scalar_count(test.name));
+    if (std::holds_alternative<model::Benchmark>(test.body))
+      width = std::max<std::uint64_t>(width, text::scalar_count(test.name));
   }
   return width;
 }
@@ -233,11 +232,10 @@ RunResult run_console(const model::RunSettings& settings, std::vector<model::Tes
 
   tally.elapsed = std::chrono::duration_cast<model::Duration>(options.now() - start);
   if (!settings.fail_fast && model::current_count(tally) != tally.total) {
-    checks::panic(checks::comparison_failure_text("==", checks::debug_text(current_count(tally)), checks::debug_text(tally.total)));
+    checks::panic(checks::comparison_failure_text("==", checks::debug_text(current_count(tally)),
+                                                  checks::debug_text(tally.total)));
   }
   return sink.end_run(tally);
 }
-
-
 
 }  // namespace testrun::runner

@@ -1,14 +1,14 @@
 #include "testrun/runner/entry.hpp"
 
+#include "testrun/checks/debug_text.hpp"
+#include "testrun/checks/panic.hpp"
 #include "testrun/platform/arguments.hpp"
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/stack_overflow.hpp"
 #include "testrun/platform/standard_streams.hpp"
-#include "testrun/text/utf8.hpp"
-#include "testrun/checks/debug_text.hpp"
 #include "testrun/runner/internal/exits.hpp"
 #include "testrun/runner/runner_main.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/text/utf8.hpp"
 
 namespace testrun::runner {
 namespace {
@@ -31,8 +31,8 @@ void run_with_cases(std::vector<model::TestCase> cases, model::CliDialect dialec
 std::vector<std::string> unicode_arguments(std::vector<std::string> raw) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (!text::is_valid_utf8(raw[i])) {
-      checks::panic("process argument " + std::to_string(i) + " is not valid Unicode: " +
-            checks::debug_text(text::lossy_utf8(raw[i])));
+      checks::panic("process argument " + std::to_string(i) +
+                    " is not valid Unicode: " + checks::debug_text(text::lossy_utf8(raw[i])));
     }
   }
   return raw;

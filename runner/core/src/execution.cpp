@@ -1,22 +1,21 @@
 #include "testrun/runner/internal/execution.hpp"
 
-
 #include <chrono>
 #include <exception>
 #include <limits>
 #include <typeinfo>
 #include <utility>
 
+#include "testrun/checks/capture.hpp"
+#include "testrun/checks/debug_text.hpp"
+#include "testrun/checks/panic.hpp"
+#include "testrun/checks/stream_state.hpp"
+#include "testrun/model/numbers.hpp"
 #include "testrun/platform/backtrace.hpp"
 #include "testrun/platform/environment.hpp"
 #include "testrun/platform/thread.hpp"
 #include "testrun/platform/type_names.hpp"
 #include "testrun/runner/bench.hpp"
-#include "testrun/checks/capture.hpp"
-#include "testrun/checks/stream_state.hpp"
-#include "testrun/checks/debug_text.hpp"
-#include "testrun/model/numbers.hpp"
-#include "testrun/checks/panic.hpp"
 
 namespace testrun::runner {
 namespace {
@@ -40,10 +39,10 @@ public:
 void report_foreign_exception(const model::TestCase& test, std::string_view type_name, std::string_view what) {
   std::string message = "test body threw an exception of type `" + std::string(type_name) + "`";
   if (!what.empty()) message += ": " + std::string(what);
-  const checks::PanicInfo info{message,
-                       {test.source_path, static_cast<std::uint32_t>(test.start_line),
-                        static_cast<std::uint32_t>(test.start_col)},
-                       true};
+  const checks::PanicInfo info{
+      message,
+      {test.source_path, static_cast<std::uint32_t>(test.start_line), static_cast<std::uint32_t>(test.start_col)},
+      true};
   checks::run_panic_hook(info);
 }
 
@@ -89,8 +88,9 @@ void send_result(const ResultSender& sender, model::CompletedTest completed) {
 // fresh capture buffer unless capture is off, timed when time limits apply, and sends the
 // assessed result; `adjust` may refine the verdict first.
 template <class Run, class Adjust>
-void run_captured(model::TestId id, model::TestCase test, bool no_capture, const std::optional<model::TimeLimits>& time_limits,
-                  const ResultSender& sender, Run&& run, Adjust&& adjust) {
+void run_captured(model::TestId id, model::TestCase test, bool no_capture,
+                  const std::optional<model::TimeLimits>& time_limits, const ResultSender& sender, Run&& run,
+                  Adjust&& adjust) {
   auto buffer = std::make_shared<checks::CaptureBuffer>();
   std::shared_ptr<checks::CaptureBuffer> previous;
   if (!no_capture) {
@@ -110,8 +110,8 @@ void run_captured(model::TestId id, model::TestCase test, bool no_capture, const
 }
 
 // Benchmarks run on the calling thread; in benchmark mode they are measured.
-void run_benchmark_case(const model::RunSettings& settings, model::TestId id, model::TestCase test, const model::Benchmark& bench,
-                        const ResultSender& sender) {
+void run_benchmark_case(const model::RunSettings& settings, model::TestId id, model::TestCase test,
+                        const model::Benchmark& bench, const ResultSender& sender) {
   model::BenchSummary summary;
   run_captured(
       id, std::move(test), settings.no_capture, settings.time_limits, sender,
@@ -133,7 +133,8 @@ std::string describe_os_error(const std::error_code& error) {
 }
 
 model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome& outcome,
-                           const std::optional<model::TimeLimits>& time_limits, std::optional<model::Duration> exec_time) {
+                                  const std::optional<model::TimeLimits>& time_limits,
+                                  std::optional<model::Duration> exec_time) {
   model::TestVerdict verdict = model::Passed{};
   const auto* payload = std::get_if<PanicPayload>(&outcome);
   if (std::holds_alternative<model::NoPanic>(test.panic_expectation)) {
@@ -141,19 +142,20 @@ model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome
   } else if (payload == nullptr) {
     std::string message = "test did not panic as expected";
     if (!test.source_path.empty()) {
-      message += " at " + test.source_path + ":" + std::to_string(test.start_line) + ":" +
-                 std::to_string(test.start_col);
+      message +=
+          " at " + test.source_path + ":" + std::to_string(test.start_line) + ":" + std::to_string(test.start_col);
     }
     return model::FailedWithMessage{std::move(message)};
   } else if (const auto* with = std::get_if<model::MustPanicWith>(&test.panic_expectation)) {
     if (!payload->text) {
       return model::FailedWithMessage{"expected panic with string value,\n found non-string value: `" +
-                               checks::debug_text(payload->type_name) + "`\n     expected substring: " +
-                               checks::debug_text(with->expected)};
+                                      checks::debug_text(payload->type_name) +
+                                      "`\n     expected substring: " + checks::debug_text(with->expected)};
     }
     if (payload->text->find(with->expected) == std::string::npos) {
-      return model::FailedWithMessage{"panic did not contain expected string\n      panic message: " +
-                               checks::debug_text(*payload->text) + "\n expected substring: " + checks::debug_text(with->expected)};
+      return model::FailedWithMessage{
+          "panic did not contain expected string\n      panic message: " + checks::debug_text(*payload->text) +
+          "\n expected substring: " + checks::debug_text(with->expected)};
     }
   }
   if (time_limits && time_limits->fail_on_excess && exec_time &&
@@ -163,8 +165,8 @@ model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome
   return verdict;
 }
 
-void execute_case(model::TestId id, model::TestCase test, bool no_capture, const std::optional<model::TimeLimits>& time_limits,
-                  const ResultSender& sender) {
+void execute_case(model::TestId id, model::TestCase test, bool no_capture,
+                  const std::optional<model::TimeLimits>& time_limits, const ResultSender& sender) {
   run_captured(
       id, std::move(test), no_capture, time_limits, sender,
       [](const model::TestCase& running) -> BodyOutcome {
@@ -196,13 +198,13 @@ platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawn
   return WorkerHandle{std::move(*thread), std::move(panicked)};
 }
 
-std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id, model::TestCase test,
-                                     const ResultSender& sender) {
+std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id,
+                                     model::TestCase test, const ResultSender& sender) {
   return run_case(settings, skip, id, std::move(test), sender, platform::spawn_thread);
 }
 
-std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id, model::TestCase test,
-                                     const ResultSender& sender, const ThreadSpawner& spawner) {
+std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id,
+                                     model::TestCase test, const ResultSender& sender, const ThreadSpawner& spawner) {
   if (skip || test.ignore) {
     send_result(sender, model::CompletedTest{id, std::move(test), model::Ignored{}, std::nullopt, {}});
     return std::nullopt;

@@ -16,7 +16,7 @@
 namespace testrun::runner {
 namespace {
 
-constexpr int failure_status = 101;
+constexpr int FAILURE_STATUS = 101;
 
 void write_stderr(std::string_view text) { (void)platform::write_all(platform::standard_error, text); }
 
@@ -35,9 +35,10 @@ void on_exit_during_run() {
   if (const std::optional<std::string> test = running_test_name()) {
     write_stderr("error: test " + *test + " called exit() before the run finished\n");
   } else {
-    write_stderr("error: thread '" + checks::current_thread_display_name() + "' called exit() before the run finished\n");
+    write_stderr("error: thread '" + checks::current_thread_display_name() +
+                 "' called exit() before the run finished\n");
   }
-  platform::flush_and_exit(failure_status);
+  platform::flush_and_exit(FAILURE_STATUS);
 }
 
 }  // namespace
@@ -67,18 +68,18 @@ void end_normally() {
 void exit_with_rejection(std::string_view message) {
   end_normally();
   write_stderr("error: " + std::string(message) + "\n");
-  platform::flush_and_exit(failure_status);
+  platform::flush_and_exit(FAILURE_STATUS);
 }
 
 void exit_with_io_error(const platform::IoError& error) {
   end_normally();
   write_stderr("error: io error when listing tests: " + error.describe() + "\n");
-  platform::flush_and_exit(failure_status);
+  platform::flush_and_exit(FAILURE_STATUS);
 }
 
 void exit_with_failure() {
   end_normally();
-  platform::flush_and_exit(failure_status);
+  platform::flush_and_exit(FAILURE_STATUS);
 }
 
 }  // namespace testrun::runner

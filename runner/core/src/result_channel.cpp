@@ -41,6 +41,8 @@ std::optional<model::CompletedTest> ResultReceiver::recv_timeout(std::chrono::na
   return next;
 }
 
-std::optional<model::CompletedTest> ResultReceiver::try_recv() { return recv_timeout(std::chrono::nanoseconds::zero()); }
+std::optional<model::CompletedTest> ResultReceiver::try_recv() {
+  return recv_timeout(std::chrono::nanoseconds::zero());
+}
 
 }  // namespace testrun::runner

@@ -5,8 +5,8 @@
 #include <utility>
 #include <variant>
 
-#include "testrun/runner/bench.hpp"
 #include "testrun/checks/panic.hpp"
+#include "testrun/runner/bench.hpp"
 
 namespace testrun::runner {
 namespace {
@@ -79,7 +79,7 @@ std::uint64_t seed_from_time(std::chrono::system_clock::time_point now) {
   if (since_epoch.count() < 0) {
     const std::chrono::duration<double> before = -since_epoch;
     checks::panic("Failed to get system time: the system clock reads " + std::to_string(before.count()) +
-          "s before 1970-01-01 00:00:00 UTC");
+                  "s before 1970-01-01 00:00:00 UTC");
   }
   return static_cast<std::uint64_t>(since_epoch.count());
 }

@@ -65,8 +65,7 @@ std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"
 // the same argument; when the option needs a value and has none, the next argument is taken.
 // Gives the failure message, if any.
 std::optional<std::string> take_option(std::string_view name, std::optional<std::string_view> attached,
-                                       std::span<const std::string> args, std::size_t& next,
-                                       ScanResult& scan) {
+                                       std::span<const std::string> args, std::size_t& next, ScanResult& scan) {
   const auto id = find_option(name);
   if (!id) {
     return "Unrecognized option: " + quoted(name);
@@ -189,8 +188,7 @@ ParseOutcome derive_settings(const ScanResult& scan, const ParseWriters& writers
 
 }  // namespace
 
-ParseOutcome parse_run_settings(std::span<const std::string> args, const ParseWriters& writers,
-                                CliDialect dialect) {
+ParseOutcome parse_run_settings(std::span<const std::string> args, const ParseWriters& writers, CliDialect dialect) {
   ScanResult scan;
   if (auto failure = scan_arguments(args, scan)) {
     return ParseOutcome::rejected(std::move(*failure));

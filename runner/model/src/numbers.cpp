@@ -4,8 +4,7 @@
 
 namespace testrun::model {
 
-platform::Expected<std::uint64_t, NumberError> parse_unsigned(std::string_view text,
-                                                              std::uint64_t max) {
+platform::Expected<std::uint64_t, NumberError> parse_unsigned(std::string_view text, std::uint64_t max) {
   if (text.empty()) {
     return platform::Unexpected(NumberError::Empty);
   }

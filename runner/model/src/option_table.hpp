@@ -34,8 +34,8 @@ using Refusal = std::optional<std::string>;
 using Derive = Refusal (*)(Found found, Derivation& d);
 
 struct OptionRow {
-  std::string_view long_name{};    // empty for a short-only option
-  std::string_view short_name{};   // one letter, or empty
+  std::string_view long_name{};   // empty for a short-only option
+  std::string_view short_name{};  // one letter, or empty
   Kind kind = Kind::Flag;
   std::string_view hint{};         // value hint shown in the help head
   bool unstable = false;           // refused unless unstable options are enabled
@@ -44,8 +44,8 @@ struct OptionRow {
   std::string_view description{};  // help text; line breaks are kept, indentation is not
   // The help text in a project's own executable, where it differs; `in_help` there too.
   std::string_view framework_description{};
-  bool in_framework_help = true;   // has a help row in a project's own executable
-  Derive derive = nullptr;         // parses the value, refuses it or writes its setting
+  bool in_framework_help = true;  // has a help row in a project's own executable
+  Derive derive = nullptr;        // parses the value, refuses it or writes its setting
 
   // The name an option is known by in messages: its long name, else its letter.
   constexpr std::string_view primary_name() const { return long_name.empty() ? short_name : long_name; }
@@ -266,8 +266,8 @@ inline Refusal set_shuffle_seed(Found found, Derivation& d) {
   }
   const auto seed = parse_unsigned(found.front());
   if (!seed) {
-    return "argument for --shuffle-seed must be a number (error: " +
-           std::string(number_error_reason(seed.error())) + ")";
+    return "argument for --shuffle-seed must be a number (error: " + std::string(number_error_reason(seed.error())) +
+           ")";
   }
   d.settings.shuffle_seed = *seed;
   return std::nullopt;
@@ -311,41 +311,61 @@ enum Id : std::size_t {
 
 // In the order of the help rows and of the duplicate check.
 inline constexpr std::array<OptionRow, Count> TABLE{{
-    {.long_name = "include-ignored",
-     .description = "Run ignored and not ignored tests", .derive = set_include_ignored},
+    {.long_name = "include-ignored", .description = "Run ignored and not ignored tests", .derive = set_include_ignored},
     {.long_name = "ignored", .description = "Run only ignored tests", .derive = set_ignored},
-    {.long_name = "force-run-in-process", .unstable = true,
+    {.long_name = "force-run-in-process",
+     .unstable = true,
      .description = "Forces tests to run in-process when panic=abort",
-     .framework_description = "Accepted for compatibility: tests always run in this process", .derive = set_force_run_in_process},
-    {.long_name = "exclude-should-panic", .unstable = true,
+     .framework_description = "Accepted for compatibility: tests always run in this process",
+     .derive = set_force_run_in_process},
+    {.long_name = "exclude-should-panic",
+     .unstable = true,
      .description = "Excludes tests marked as should_panic",
-     .framework_description = "Excludes tests marked testrun::should_panic", .derive = set_exclude_should_panic},
+     .framework_description = "Excludes tests marked testrun::should_panic",
+     .derive = set_exclude_should_panic},
     {.long_name = "test", .description = "Run tests and not benchmarks", .derive = set_test},
     {.long_name = "bench", .description = "Run benchmarks instead of tests", .derive = set_bench},
     {.long_name = "list", .description = "List all tests and benchmarks", .derive = set_list},
-    {.long_name = "fail-fast", .unstable = true,
-     .description = "Don't start new tests after the first failure", .derive = set_fail_fast},
+    {.long_name = "fail-fast",
+     .unstable = true,
+     .description = "Don't start new tests after the first failure",
+     .derive = set_fail_fast},
     {.long_name = "help", .short_name = "h", .description = "Display this message", .derive = nothing_to_derive},
-    {.long_name = "logfile", .kind = Kind::Value, .hint = "PATH", .deprecated = true,
-     .description = "Write logs to the specified file (deprecated)", .derive = set_log_file},
+    {.long_name = "logfile",
+     .kind = Kind::Value,
+     .hint = "PATH",
+     .deprecated = true,
+     .description = "Write logs to the specified file (deprecated)",
+     .derive = set_log_file},
     {.long_name = "no-capture",
-     .description = "don't capture stdout/stderr of each task, allow printing directly", .derive = set_no_capture},
-    {.long_name = "test-threads", .kind = Kind::Value, .hint = "n_threads",
-     .description = "Number of threads used for running tests in parallel", .derive = set_test_threads},
-    {.long_name = "skip", .kind = Kind::RepeatedValue, .hint = "FILTER",
+     .description = "don't capture stdout/stderr of each task, allow printing directly",
+     .derive = set_no_capture},
+    {.long_name = "test-threads",
+     .kind = Kind::Value,
+     .hint = "n_threads",
+     .description = "Number of threads used for running tests in parallel",
+     .derive = set_test_threads},
+    {.long_name = "skip",
+     .kind = Kind::RepeatedValue,
+     .hint = "FILTER",
      .description = "Skip tests whose names contain FILTER (this flag can be used multiple times)",
      .derive = add_skip_patterns},
-    {.long_name = "quiet", .short_name = "q",
+    {.long_name = "quiet",
+     .short_name = "q",
      .description = "Display one character per test instead of one line. Alias to --format=terse",
      .derive = set_quiet},
     {.long_name = "exact", .description = "Exactly match filters rather than by substring", .derive = set_exact},
-    {.long_name = "color", .kind = Kind::Value, .hint = "auto|always|never",
+    {.long_name = "color",
+     .kind = Kind::Value,
+     .hint = "auto|always|never",
      .description = "Configure coloring of output:\n"
                     "    auto   = colorize if stdout is a tty and tests are run on serially (default);\n"
                     "    always = always colorize output;\n"
                     "    never  = never colorize output;\n",
      .derive = set_color},
-    {.long_name = "format", .kind = Kind::Value, .hint = "pretty|terse|json|junit",
+    {.long_name = "format",
+     .kind = Kind::Value,
+     .hint = "pretty|terse|json|junit",
      .description = "Configure formatting of output:\n"
                     "    pretty = Print verbose output;\n"
                     "    terse  = Display one character per test;\n"
@@ -357,14 +377,16 @@ inline constexpr std::array<OptionRow, Count> TABLE{{
                               "    json   = One JSON object per line for each event;\n"
                               "    junit  = Output a JUnit document (see XML_OUTPUT_FILE below)\n",
      .derive = set_format},
-    {.long_name = "show-output",
-     .description = "Show captured stdout of successful tests", .derive = set_show_output},
-    {.short_name = "Z", .kind = Kind::Value, .hint = "unstable-options",
+    {.long_name = "show-output", .description = "Show captured stdout of successful tests", .derive = set_show_output},
+    {.short_name = "Z",
+     .kind = Kind::Value,
+     .hint = "unstable-options",
      .description = "Enable nightly-only flags:\n"
                     "    unstable-options = Allow use of experimental features",
      .in_framework_help = false,
      .derive = enable_unstable_options},
-    {.long_name = "report-time", .unstable = true,
+    {.long_name = "report-time",
+     .unstable = true,
      .description = "Show execution time of each test.\n"
                     "\n"
                     "    Threshold values for colorized output can be configured via\n"
@@ -377,7 +399,8 @@ inline constexpr std::array<OptionRow, Count> TABLE{{
                     "\n"
                     "    Not available for --format=terse",
      .derive = set_report_time},
-    {.long_name = "ensure-time", .unstable = true,
+    {.long_name = "ensure-time",
+     .unstable = true,
      .description = "Treat excess of the test execution time limit as error.\n"
                     "\n"
                     "    Threshold values for this option can be configured via\n"
@@ -389,7 +412,10 @@ inline constexpr std::array<OptionRow, Count> TABLE{{
                     "    `CRITICAL_TIME` here means the limit that should not be exceeded by test.",
      .derive = set_ensure_time},
     {.long_name = "shuffle", .unstable = true, .description = "Run tests in random order", .derive = set_shuffle},
-    {.long_name = "shuffle-seed", .kind = Kind::Value, .hint = "SEED", .unstable = true,
+    {.long_name = "shuffle-seed",
+     .kind = Kind::Value,
+     .hint = "SEED",
+     .unstable = true,
      .description = "Run tests in random order; seed the random number generator with SEED",
      .derive = set_shuffle_seed},
     // Older spelling of --no-capture: accepted, but not advertised.
@@ -403,13 +429,29 @@ inline constexpr std::array<OptionRow, Count> TABLE{{
 // finishes it.
 inline constexpr std::array<Id, Count> DERIVATION_ORDER{
     Unstable,
-    ForceRunInProcess, ExcludeShouldPanic, FailFast, ReportTime, EnsureTime, Shuffle, ShuffleSeed,
-    Exact, List, Skip, Bench, Test, Logfile,
-    IncludeIgnored, Ignored,
-    NoCaptureAlias, NoCapture,
-    TestThreads, Color,
-    Quiet, Format,
-    ShowOutput, Help,
+    ForceRunInProcess,
+    ExcludeShouldPanic,
+    FailFast,
+    ReportTime,
+    EnsureTime,
+    Shuffle,
+    ShuffleSeed,
+    Exact,
+    List,
+    Skip,
+    Bench,
+    Test,
+    Logfile,
+    IncludeIgnored,
+    Ignored,
+    NoCaptureAlias,
+    NoCapture,
+    TestThreads,
+    Color,
+    Quiet,
+    Format,
+    ShowOutput,
+    Help,
 };
 
 // Every row is derived exactly once. (A row without its derive function cannot be caught

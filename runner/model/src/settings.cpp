@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "testrun/checks/panic.hpp"
+#include "testrun/model/numbers.hpp"
 #include "testrun/platform/environment.hpp"
 #include "testrun/platform/processors.hpp"
 #include "testrun/platform/standard_streams.hpp"
-#include "testrun/model/numbers.hpp"
-#include "testrun/checks/panic.hpp"
 
 namespace testrun::model {
 
@@ -32,7 +32,7 @@ std::uint64_t duration_part(const char* variable, std::string_view part) {
   const auto value = parse_unsigned(part);
   if (!value) {
     checks::panic("Duration value in variable " + std::string(variable) + " is expected to be a number, but got " +
-          std::string(part));
+                  std::string(part));
   }
   return *value;
 }
@@ -79,7 +79,7 @@ TimeLimit time_limit_from_env(const char* variable, TimeLimit fallback) {
   const auto comma = value->find(',');
   if (comma == std::string::npos) {
     checks::panic("Duration variable " + std::string(variable) +
-          " expected to have 2 numbers separated by comma, but got " + *value);
+                  " expected to have 2 numbers separated by comma, but got " + *value);
   }
   const std::string_view text = *value;
   const std::uint64_t warn = duration_part(variable, text.substr(0, comma));

@@ -19,10 +19,14 @@ std::optional<std::string_view> mode_text(const TestCase& test) {
 TimeLimit thresholds(const TestCase& test, const std::optional<TimeLimits>& limits) {
   const TimeLimits chosen = limits.value_or(TimeLimits{});
   switch (test.category) {
-    case TestCategory::Unit: return chosen.unit;
-    case TestCategory::Integration: return chosen.integration;
-    case TestCategory::Documentation: return chosen.documentation;
-    case TestCategory::Unspecified: break;
+    case TestCategory::Unit:
+      return chosen.unit;
+    case TestCategory::Integration:
+      return chosen.integration;
+    case TestCategory::Documentation:
+      return chosen.documentation;
+    case TestCategory::Unspecified:
+      break;
   }
   return TimeLimit{std::chrono::seconds(60), std::chrono::seconds(120)};
 }

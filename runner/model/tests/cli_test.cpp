@@ -14,24 +14,24 @@
 #include <variant>
 #include <vector>
 
-#include "testrun/platform/internal/descriptor_redirect.hpp"
 #include "test_support/env_guard.hpp"
 #include "test_support/files.hpp"
 #include "test_support/not_unicode.hpp"
 #include "test_support/quiet_panics.hpp"
 #include "testrun/checks/panic.hpp"
 #include "testrun/model/settings.hpp"
+#include "testrun/platform/internal/descriptor_redirect.hpp"
 
 namespace {
 
+using test_support::EnvGuard;
+using test_support::EnvSettings;
 using testrun::model::ColorChoice;
 using testrun::model::IgnoredMode;
 using testrun::model::ParseOutcome;
 using testrun::model::ReportFormat;
 using testrun::model::RunSettings;
 using testrun::model::TimeLimits;
-using test_support::EnvGuard;
-using test_support::EnvSettings;
 
 const std::string PROGRAM = "./target/dashboard_projection_tests";
 
@@ -67,8 +67,8 @@ std::string describe(const RunSettings& s) {
   out << "] ignored=" << static_cast<int>(s.ignored_mode) << " esp=" << s.exclude_should_panic
       << " frip=" << s.force_run_in_process << " tests=" << s.run_tests << " benches=" << s.run_benchmarks
       << " log=" << (s.log_file ? s.log_file->string() : "-") << " nocap=" << s.no_capture
-      << " color=" << static_cast<int>(s.color) << " format=" << static_cast<int>(s.format)
-      << " shuffle=" << s.shuffle << " seed=" << (s.shuffle_seed ? std::to_string(*s.shuffle_seed) : "-")
+      << " color=" << static_cast<int>(s.color) << " format=" << static_cast<int>(s.format) << " shuffle=" << s.shuffle
+      << " seed=" << (s.shuffle_seed ? std::to_string(*s.shuffle_seed) : "-")
       << " threads=" << (s.test_threads ? std::to_string(*s.test_threads) : "-")
       << " time=" << (s.time_limits ? (s.time_limits->fail_on_excess ? "ensure" : "report") : "-")
       << " fail_fast=" << s.fail_fast << " show_output=" << s.show_output;
@@ -122,8 +122,8 @@ void check(const Case& c) {
     ASSERT_EQ(got.outcome->kind, ParseOutcome::Kind::Run) << got.outcome->message;
     RunSettings expected;
     run->adjust(expected);
-    EXPECT_EQ(got.outcome->settings, expected) << "got:      " << describe(got.outcome->settings)
-                                               << "\nexpected: " << describe(expected);
+    EXPECT_EQ(got.outcome->settings, expected)
+        << "got:      " << describe(got.outcome->settings) << "\nexpected: " << describe(expected);
     if (!expected.log_file) {
       EXPECT_EQ(got.err, "");
     }
@@ -170,9 +170,15 @@ TEST(ParseRunSettings, ScanningRules) {
          s.filters = {"alpha", "beta"};
          s.exact = true;
        })},
-      {{"-", ""}, {}, runs([](RunSettings& s) { s.filters = {"-", ""}; })},
-      {{"--", "--list", "-q", "--"}, {}, runs([](RunSettings& s) { s.filters = {"--list", "-q", "--"}; })},
-      {{"x", "--", "-h"}, {}, runs([](RunSettings& s) { s.filters = {"x", "-h"}; })},
+      {{"-", ""}, {}, runs([](RunSettings& s) {
+         s.filters = {"-", ""};
+       })},
+      {{"--", "--list", "-q", "--"}, {}, runs([](RunSettings& s) {
+         s.filters = {"--list", "-q", "--"};
+       })},
+      {{"x", "--", "-h"}, {}, runs([](RunSettings& s) {
+         s.filters = {"x", "-h"};
+       })},
       {{"--skip", "a", "--skip=b", "--skip", "-c"}, {}, runs([](RunSettings& s) {
          s.skip_patterns = {"a", "b", "-c"};
        })},
@@ -248,17 +254,22 @@ TEST(ParseRunSettings, HelpComesAfterTheScanAndBeforeValidation) {
 
 TEST(ParseRunSettings, UnstableGate) {
   const std::vector<Case> cases{
-      {{"-Z", "unstable-options", "--format", "json"}, {}, rejects("the option `Z` is only accepted on the nightly compiler")},
+      {{"-Z", "unstable-options", "--format", "json"},
+       {},
+       rejects("the option `Z` is only accepted on the nightly compiler")},
       {{"-Z", "other"}, {}, rejects("the option `Z` is only accepted on the nightly compiler")},
       {{"-Z", "other"}, UNSTABLE, rejects("Unrecognized option to `Z`")},
-      {{"-Z", "unstable-options", "--format", "json"}, {{"TESTRUN_UNSTABLE", ""}},
-       runs([](RunSettings& s) { s.format = ReportFormat::Json; })},
-      {{"-Z", "unstable-options", "--format=junit", "-q"}, UNSTABLE,
-       runs([](RunSettings& s) { s.format = ReportFormat::Junit; })},
+      {{"-Z", "unstable-options", "--format", "json"}, {{"TESTRUN_UNSTABLE", ""}}, runs([](RunSettings& s) {
+         s.format = ReportFormat::Json;
+       })},
+      {{"-Z", "unstable-options", "--format=junit", "-q"}, UNSTABLE, runs([](RunSettings& s) {
+         s.format = ReportFormat::Junit;
+       })},
       // The switch alone enables nothing.
       {{"--shuffle"}, UNSTABLE, rejects(refusal("\"shuffle\" flag"))},
       // A switch that is not valid Unicode counts as unset.
-      {{"-Z", "unstable-options"}, {{"TESTRUN_UNSTABLE", test_support::NOT_UNICODE}},
+      {{"-Z", "unstable-options"},
+       {{"TESTRUN_UNSTABLE", test_support::NOT_UNICODE}},
        rejects("the option `Z` is only accepted on the nightly compiler")},
       // Every refusal, one by one.
       {{"--force-run-in-process"}, {}, rejects(refusal("\"force-run-in-process\" flag"))},
@@ -279,8 +290,7 @@ TEST(ParseRunSettings, UnstableGate) {
       {{"--format=json", "--shuffle-seed=x"}, {}, rejects(refusal("\"shuffle-seed\" option"))},
       {{"--format=json", "--color=bad"}, {}, rejects("argument for --color must be auto, always, or never (was bad)")},
       // Enabled, every unstable option lands in the settings.
-      {with_z({"--force-run-in-process", "--exclude-should-panic", "--fail-fast", "--shuffle", "--shuffle-seed",
-               "+7"}),
+      {with_z({"--force-run-in-process", "--exclude-should-panic", "--fail-fast", "--shuffle", "--shuffle-seed", "+7"}),
        UNSTABLE, runs([](RunSettings& s) {
          s.force_run_in_process = true;
          s.exclude_should_panic = true;
@@ -318,7 +328,8 @@ TEST(ParseRunSettings, UnstableRefusalsFollowTheStepsNotTheLineAndPrecedeLaterSt
     for (std::size_t i = first; i < in_step_order.size(); ++i) {
       args.insert(args.begin(), in_step_order[i].first);
     }
-    check({args, {},
+    check({args,
+           {},
            first < in_step_order.size()
                ? rejects(refusal(in_step_order[first].second))
                : rejects("the options --include-ignored and --ignored are mutually exclusive")});
@@ -330,11 +341,16 @@ TEST(ParseRunSettings, ValidationStepsAndValues) {
   const std::string seed_error = "argument for --shuffle-seed must be a number (error: ";
   const std::vector<Case> cases{
       // Earlier steps win over later ones.
-      {{"--color=bad", "--include-ignored", "--ignored"}, {}, rejects("the options --include-ignored and --ignored are mutually exclusive")},
-      {{"--include-ignored", "--ignored", "--test-threads=0"}, {}, rejects("the options --include-ignored and --ignored are mutually exclusive")},
+      {{"--color=bad", "--include-ignored", "--ignored"},
+       {},
+       rejects("the options --include-ignored and --ignored are mutually exclusive")},
+      {{"--include-ignored", "--ignored", "--test-threads=0"},
+       {},
+       rejects("the options --include-ignored and --ignored are mutually exclusive")},
       {{"--color=bad", "--test-threads=0"}, {}, rejects("argument for --test-threads must not be 0")},
       {{"--format=bad", "--color=bad"}, {}, rejects("argument for --color must be auto, always, or never (was bad)")},
-      {with_z({"--shuffle-seed=x", "--test-threads=x"}), UNSTABLE, rejects(seed_error + "invalid digit found in string)")},
+      {with_z({"--shuffle-seed=x", "--test-threads=x"}), UNSTABLE,
+       rejects(seed_error + "invalid digit found in string)")},
       // Plain flags.
       {{"--list", "--show-output"}, {}, runs([](RunSettings& s) {
          s.list = true;
@@ -348,11 +364,15 @@ TEST(ParseRunSettings, ValidationStepsAndValues) {
       {{"--test"}, {}, runs()},
       {{"--include-ignored"}, {}, runs([](RunSettings& s) { s.ignored_mode = IgnoredMode::Include; })},
       {{"--ignored"}, {}, runs([](RunSettings& s) { s.ignored_mode = IgnoredMode::Only; })},
-      {{"--include-ignored", "--ignored"}, {}, rejects("the options --include-ignored and --ignored are mutually exclusive")},
+      {{"--include-ignored", "--ignored"},
+       {},
+       rejects("the options --include-ignored and --ignored are mutually exclusive")},
       // Thread counts.
       {{"--test-threads", "+4"}, {}, runs([](RunSettings& s) { s.test_threads = 4; })},
       {{"--test-threads=007"}, {}, runs([](RunSettings& s) { s.test_threads = 7; })},
-      {{"--test-threads=18446744073709551615"}, {}, runs([](RunSettings& s) { s.test_threads = 18446744073709551615U; })},
+      {{"--test-threads=18446744073709551615"}, {}, runs([](RunSettings& s) {
+         s.test_threads = 18446744073709551615U;
+       })},
       {{"--test-threads", "0"}, {}, rejects("argument for --test-threads must not be 0")},
       {{"--test-threads=00"}, {}, rejects("argument for --test-threads must not be 0")},
       {{"--test-threads=+0"}, {}, rejects("argument for --test-threads must not be 0")},
@@ -367,7 +387,8 @@ TEST(ParseRunSettings, ValidationStepsAndValues) {
       // Seeds.
       {with_z({"--shuffle-seed=18446744073709551615"}), UNSTABLE,
        runs([](RunSettings& s) { s.shuffle_seed = 18446744073709551615U; })},
-      {with_z({"--shuffle-seed=18446744073709551616"}), UNSTABLE, rejects(seed_error + "number too large to fit in target type)")},
+      {with_z({"--shuffle-seed=18446744073709551616"}), UNSTABLE,
+       rejects(seed_error + "number too large to fit in target type)")},
       {with_z({"--shuffle-seed="}), UNSTABLE, rejects(seed_error + "cannot parse integer from empty string)")},
       {with_z({"--shuffle-seed", "-3"}), UNSTABLE, rejects(seed_error + "invalid digit found in string)")},
       // Colour and format values are case-sensitive.
@@ -381,7 +402,8 @@ TEST(ParseRunSettings, ValidationStepsAndValues) {
       {{"--format=pretty", "--quiet"}, {}, runs()},
       {{"--format=terse"}, {}, runs([](RunSettings& s) { s.format = ReportFormat::Terse; })},
       {{"--format=JSON"}, {}, rejects("argument for --format must be pretty, terse, json or junit (was JSON)")},
-      {with_z({"--format=xml"}), UNSTABLE, rejects("argument for --format must be pretty, terse, json or junit (was xml)")},
+      {with_z({"--format=xml"}), UNSTABLE,
+       rejects("argument for --format must be pretty, terse, json or junit (was xml)")},
   };
   for (const auto& c : cases) check(c);
 }
@@ -443,7 +465,7 @@ TEST(ParseRunSettings, LogfileWarningGoesToStandardErrorWithoutLineBreak) {
   EXPECT_EQ(accepted.out, "");
 
   for (const auto& tail : std::vector<std::vector<std::string>>{{"--logfile", "run.log", "--bogus"},
-                                                               {"--logfile", "run.log", "--color=bad"}}) {
+                                                                {"--logfile", "run.log", "--color=bad"}}) {
     const Captured refused = parse(tail, {});
     EXPECT_EQ(refused.outcome->kind, ParseOutcome::Kind::Rejected);
     EXPECT_EQ(refused.err, "");

@@ -10,19 +10,19 @@
 
 #include "test_support/env_guard.hpp"
 #include "test_support/not_unicode.hpp"
+#include "test_support/quiet_panics.hpp"
+#include "testrun/checks/panic.hpp"
+#include "testrun/model/numbers.hpp"
 #include "testrun/platform/processors.hpp"
 #include "testrun/platform/standard_streams.hpp"
-#include "test_support/quiet_panics.hpp"
-#include "testrun/model/numbers.hpp"
-#include "testrun/checks/panic.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::EnvGuard;
 using testrun::model::NumberError;
 using testrun::model::RunSettings;
 using testrun::model::TimeLimit;
-using test_support::EnvGuard;
 using Env = test_support::EnvSettings;
 
 // The panic message fn raised, or nothing when it returned normally.
@@ -149,7 +149,8 @@ TEST(TimeLimitFromEnv, ValuesAndMessages) {
     std::optional<TimeLimit> limit;
     std::string panic;
   };
-  const std::string number_message = "Duration value in variable TESTRUN_TIME_UNIT is expected to be a number, but got ";
+  const std::string number_message =
+      "Duration value in variable TESTRUN_TIME_UNIT is expected to be a number, but got ";
   const std::vector<Case> cases{
       {std::nullopt, fallback, ""},
       {"100,100", TimeLimit{100ms, 100ms}, ""},
@@ -165,8 +166,7 @@ TEST(TimeLimitFromEnv, ValuesAndMessages) {
       {"1,18446744073709551616", {}, number_message + "18446744073709551616"},
       // Beyond what the clock type holds: saturated, so still "never", not negative.
       {"18446744073709551615,18446744073709551615",
-       TimeLimit{std::chrono::nanoseconds::max(), std::chrono::nanoseconds::max()},
-       ""},
+       TimeLimit{std::chrono::nanoseconds::max(), std::chrono::nanoseconds::max()}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.value_or("<unset>"));
@@ -197,11 +197,14 @@ TEST(TimeLimitsFromEnv, EachCategoryFromItsVariable) {
 TEST(MinStack, OnlyPlainUnsignedDecimalsCount) {
   const std::size_t fallback = 2 * 1024 * 1024;
   const std::vector<std::pair<std::optional<std::string_view>, std::size_t>> cases = {
-      {std::nullopt, fallback}, {"", fallback},        {"+65536", 65536},   {"65536", 65536},
-      {"0065536", 65536},       {"64k", fallback},     {"-65536", fallback}, {"+", fallback},
+      {std::nullopt, fallback}, {"", fallback},
+      {"+65536", 65536},        {"65536", 65536},
+      {"0065536", 65536},       {"64k", fallback},
+      {"-65536", fallback},     {"+", fallback},
       {" 65536", fallback},     {"18446744073709551616", fallback},
   };
-  for (const auto& [value, size] : cases) EXPECT_EQ(testrun::model::parse_min_stack(value), size) << value.value_or("<unset>");
+  for (const auto& [value, size] : cases)
+    EXPECT_EQ(testrun::model::parse_min_stack(value), size) << value.value_or("<unset>");
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ std::string position_of(const model::TestCase& test) {
 
 namespace detail {
 
-Registrar::Registrar(std::string_view name, Position where, void (*body)(), std::initializer_list<Attribute> attributes) {
+Registrar::Registrar(std::string_view name, Position where, void (*body)(),
+                     std::initializer_list<Attribute> attributes) {
   model::TestCase test = make_case(name, where, attributes);
   test.body = model::PlainTest{[body]() -> std::optional<std::string> {
     body();

@@ -13,8 +13,8 @@ namespace {
 // What a build farm sets for the test process that runs us; a child must not take it for
 // its own (run only a shard, write the farm's JUnit file) unless a test says so.
 bool is_build_farm_variable(std::string_view name) {
-  for (const std::string_view farm : {"TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE", "XML_OUTPUT_FILE",
-                                      "TESTBRIDGE_TEST_ONLY", "TEST_PREMATURE_EXIT_FILE"}) {
+  for (const std::string_view farm : {"TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE",
+                                      "XML_OUTPUT_FILE", "TESTBRIDGE_TEST_ONLY", "TEST_PREMATURE_EXIT_FILE"}) {
     if (name == farm) return true;
   }
   return false;

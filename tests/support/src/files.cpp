@@ -14,8 +14,7 @@ std::filesystem::path scratch_dir(const std::string& stem) {
   // their folders apart, a counter those of one process.
   static const std::string process_tag = std::to_string(std::random_device{}());
   static std::atomic<int> counter{0};
-  auto dir = std::filesystem::path(::testing::TempDir()) /
-             (stem + "-" + process_tag + "-" + std::to_string(counter++));
+  auto dir = std::filesystem::path(::testing::TempDir()) / (stem + "-" + process_tag + "-" + std::to_string(counter++));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

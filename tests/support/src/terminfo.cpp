@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "testrun/platform/files.hpp"
 #include "test_support/consumer.hpp"
 #include "test_support/files.hpp"
+#include "testrun/platform/files.hpp"
 
 namespace test_support {
 

@@ -16,7 +16,8 @@ std::optional<std::string> avatar_directory() {
   return directory;
 }
 
-std::optional<std::string> cached_avatar_path(std::string_view avatar_key, const std::optional<std::string>& directory) {
+std::optional<std::string> cached_avatar_path(std::string_view avatar_key,
+                                              const std::optional<std::string>& directory) {
   // The lookup must never leave the avatars folder; a NUL would silently cut the path short.
   if (avatar_key.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) {
     return std::nullopt;

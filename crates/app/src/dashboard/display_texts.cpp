@@ -103,12 +103,13 @@ std::string initial_of(std::string_view customer_name) {
   if (const auto lead = static_cast<unsigned char>(customer_name[0]); lead < 0x80) {
     return std::string(1, static_cast<char>(lead >= 'a' && lead <= 'z' ? lead - ('a' - 'A') : lead));
   }
-  const std::string first_bytes = testrun::text::lossy_utf8(
-      customer_name.substr(0, testrun::text::utf8_sequence_length(customer_name[0])));
+  const std::string first_bytes =
+      testrun::text::lossy_utf8(customer_name.substr(0, testrun::text::utf8_sequence_length(customer_name[0])));
   std::size_t end = 0;
   // No locale: the initial must not change with the machine's language settings.
   std::string upper;
-  for (const char32_t c : testrun::text::to_upper_full(testrun::text::next_scalar(first_bytes, end))) testrun::text::append_utf8(upper, c);
+  for (const char32_t c : testrun::text::to_upper_full(testrun::text::next_scalar(first_bytes, end)))
+    testrun::text::append_utf8(upper, c);
   return upper;
 }
 

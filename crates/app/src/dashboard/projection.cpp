@@ -84,8 +84,8 @@ struct CardFromSnapshot {
 
 }  // namespace
 
-std::vector<DashboardCard> project_snapshots(std::span<const OrderSnapshot> snapshots,
-                                             std::string_view store_slug, TimePoint now) {
+std::vector<DashboardCard> project_snapshots(std::span<const OrderSnapshot> snapshots, std::string_view store_slug,
+                                             TimePoint now) {
   std::vector<DashboardCard> cards;
   cards.reserve(snapshots.size());
   // A large batch writes hundreds of megabytes of fresh memory, which is cheaper to fault in
@@ -101,8 +101,7 @@ std::vector<DashboardCard> project_snapshots(std::span<const OrderSnapshot> snap
   return cards;
 }
 
-DashboardCard project_snapshot(const OrderSnapshot& snapshot, std::string_view store_slug,
-                               TimePoint now) {
+DashboardCard project_snapshot(const OrderSnapshot& snapshot, std::string_view store_slug, TimePoint now) {
   return make_card(snapshot, store_slug, now, snapshot.avatar_key ? avatar_directory() : std::nullopt);
 }
 
@@ -113,8 +112,8 @@ bool is_stale(const std::optional<TimePoint>& captured_at, TimePoint now) {
   const auto later = static_cast<std::uint64_t>(now.time_since_epoch().count());
   const auto earlier = static_cast<std::uint64_t>(captured_at->time_since_epoch().count());
   const std::uint64_t age_ticks = later - earlier;
-  const auto limit_ticks = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<TimePoint::duration>(STALE_AFTER).count());
+  const auto limit_ticks =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<TimePoint::duration>(STALE_AFTER).count());
   return age_ticks > limit_ticks;
 }
 
@@ -126,8 +125,7 @@ ShipmentSummary latest_shipment(std::span<const OrderSnapshot> snapshots) {
     if (!snapshot.shipping_status) continue;
     const std::optional<std::string_view> label = status_label(*snapshot.shipping_status);
     if (!label) continue;
-    const std::string_view key =
-        snapshot.status_date ? std::string_view(*snapshot.status_date) : std::string_view();
+    const std::string_view key = snapshot.status_date ? std::string_view(*snapshot.status_date) : std::string_view();
     // string_view compares as unsigned bytes, so UTF-8 orders bytewise; `>=` lets the
     // later of equal keys win.
     if (selected == nullptr || key >= selected_key) {

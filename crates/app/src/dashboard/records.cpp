@@ -6,10 +6,14 @@ namespace app::dashboard {
 
 std::string_view readiness_text(CardReadiness readiness) {
   switch (readiness) {
-    case CardReadiness::Ready: return "Ready";
-    case CardReadiness::MissingImage: return "MissingImage";
-    case CardReadiness::MissingNote: return "MissingNote";
-    case CardReadiness::MissingPartialData: return "MissingPartialData";
+    case CardReadiness::Ready:
+      return "Ready";
+    case CardReadiness::MissingImage:
+      return "MissingImage";
+    case CardReadiness::MissingNote:
+      return "MissingNote";
+    case CardReadiness::MissingPartialData:
+      return "MissingPartialData";
   }
   // A byte holding no defined code (only reachable through a cast); never crash on it.
   return "CardReadiness(?)";

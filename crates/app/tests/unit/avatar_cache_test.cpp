@@ -10,12 +10,12 @@
 
 #include "app/dashboard/projection.hpp"
 #include "app/dashboard/records.hpp"
-#include "testrun/platform/directories.hpp"
-#include "testrun/platform/files.hpp"
-#include "testrun/platform/output_file.hpp"
 #include "test_support/env_guard.hpp"
 #include "test_support/files.hpp"
 #include "test_support/windows_skip.hpp"
+#include "testrun/platform/directories.hpp"
+#include "testrun/platform/files.hpp"
+#include "testrun/platform/output_file.hpp"
 
 namespace {
 
@@ -89,8 +89,9 @@ TEST_F(AvatarLookup, AnyKindOfEntryCountsAndLinksAreFollowed) {
   make_folder(avatars_ / (key("folder") + ".png"));
   EXPECT_EQ(cached_avatar_path(key("folder")), in_avatars(key("folder") + ".png"));
 
-  SKIP_ON_WINDOWS("Wine 8 makes no symbolic links (CreateSymbolicLinkW reports success and creates nothing); "
-                  "covered by this test on Linux");
+  SKIP_ON_WINDOWS(
+      "Wine 8 makes no symbolic links (CreateSymbolicLinkW reports success and creates nothing); "
+      "covered by this test on Linux");
   touch(root_ / "elsewhere");
   std::filesystem::create_symlink(root_ / "elsewhere", avatars_ / "linked.png");
   EXPECT_EQ(cached_avatar_path("linked"), in_avatars("linked.png"));
@@ -132,8 +133,9 @@ TEST_F(AvatarLookup, KeysThatCouldLeaveTheFolderGiveNothing) {
 }
 
 TEST_F(AvatarLookup, PathIsRenderedAsValidText) {
-  SKIP_ON_WINDOWS("Wine makes no file whose name is not valid Unicode (CreateFileW refuses an unpaired surrogate "
-                  "with \"File not found\"); covered by this test on Linux");
+  SKIP_ON_WINDOWS(
+      "Wine makes no file whose name is not valid Unicode (CreateFileW refuses an unpaired surrogate "
+      "with \"File not found\"); covered by this test on Linux");
   touch(avatars_ / "caf\xff.png");
   EXPECT_EQ(cached_avatar_path("caf\xff"), in_avatars("caf\uFFFD.png"));
 }

@@ -23,15 +23,9 @@ TEST(StatusLabel, MatchesWholeStatusesExactly) {
     std::string raw;
     std::optional<std::string_view> label;
   } cases[] = {
-      {"In Transit", "Shipped"},
-      {"Delivered", "Delivered"},
-      {"Return In Transit", "Returning"},
-      {"Returned", "Returned"},
-      {"Shipped", std::nullopt},
-      {"in transit", std::nullopt},
-      {"Delivered ", std::nullopt},
-      {"Missing", std::nullopt},
-      {"", std::nullopt},
+      {"In Transit", "Shipped"},    {"Delivered", "Delivered"}, {"Return In Transit", "Returning"},
+      {"Returned", "Returned"},     {"Shipped", std::nullopt},  {"in transit", std::nullopt},
+      {"Delivered ", std::nullopt}, {"Missing", std::nullopt},  {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(status_label(c.raw), c.label) << c.raw;
 }
@@ -57,10 +51,14 @@ TEST(SummarizeNote, NormalisesWhiteSpaceAndCutsLongTextsByCharacter) {
       {"counted after collapsing", {{"", repeat("a ", 40) + "      "}}, repeat("a ", 39) + "a", false},
       {"two-byte letters", {{"", repeat("\u00e9", 85)}}, repeat("\u00e9", 77) + "...", false},
       {"four-byte characters", {{"", repeat("\U0001F600", 81)}}, repeat("\U0001F600", 77) + "...", false},
-      {"mixed widths", {{"", "\u00e9" + repeat("b", 75) + "\u4e2d\u4e2d" + repeat("c", 10)}},
-       "\u00e9" + repeat("b", 75) + "\u4e2d...", false},
-      {"kept prefix may end in a space", {{"", repeat("a", 76) + "  " + repeat("b", 10)}},
-       repeat("a", 76) + " ...", false},
+      {"mixed widths",
+       {{"", "\u00e9" + repeat("b", 75) + "\u4e2d\u4e2d" + repeat("c", 10)}},
+       "\u00e9" + repeat("b", 75) + "\u4e2d...",
+       false},
+      {"kept prefix may end in a space",
+       {{"", repeat("a", 76) + "  " + repeat("b", 10)}},
+       repeat("a", 76) + " ...",
+       false},
       {"ill-formed bytes are replaced", {{"", "ok\xff\xfe"}}, "ok\uFFFD\uFFFD", false},
   };
   for (const auto& c : cases) {
@@ -86,16 +84,18 @@ TEST(Initial, FirstCharacterUnderFullUpperCaseMapping) {
       {"Morgan", "M"},
       {"morgan", "M"},
       {"", "?"},
-      {"\u00dfen", "SS"},           // sharp s
-      {"\ufb01ona", "FI"},          // ligature fi
-      {"\u00e9mile", "\u00c9"},     // e acute
-      {"\u01c6emal", "\u01c4"},     // dz with caron: upper, not title case
-      {"istanbul", "I"},            // root locale: no dotted capital I
-      {"\u4e2d\u6587", "\u4e2d"},   // no upper-case form
+      {"\u00dfen", "SS"},          // sharp s
+      {"\ufb01ona", "FI"},         // ligature fi
+      {"\u00e9mile", "\u00c9"},    // e acute
+      {"\u01c6emal", "\u01c4"},    // dz with caron: upper, not title case
+      {"istanbul", "I"},           // root locale: no dotted capital I
+      {"\u4e2d\u6587", "\u4e2d"},  // no upper-case form
       {" Morgan", " "},
       {"1st", "1"},
       {"\U00010428x", "\U00010400"},  // Deseret, outside the basic plane
-      {"\xff" "abc", "\uFFFD"},
+      {"\xff"
+       "abc",
+       "\uFFFD"},
   };
   for (const auto& c : cases) EXPECT_EQ(initial_of(c.name), c.initial) << c.name;
 }

@@ -192,7 +192,11 @@ TEST(ProjectSnapshot, ReadinessRulesInOrder) {
   } cases[] = {
       {"note present", false, {{"", "hi"}}, CardReadiness::Ready, "hi"},
       {"no notes", false, {}, CardReadiness::MissingNote, "Missing"},
-      {"blank first note before a real one", false, {{"", " \t"}, {"", "later"}}, CardReadiness::MissingNote, "Missing"},
+      {"blank first note before a real one",
+       false,
+       {{"", " \t"}, {"", "later"}},
+       CardReadiness::MissingNote,
+       "Missing"},
       {"partial outranks missing note", true, {}, CardReadiness::MissingPartialData, "Missing"},
       {"partial with a note still summarises it", true, {{"", " hi "}}, CardReadiness::MissingPartialData, "hi"},
   };

@@ -29,8 +29,7 @@ std::function<void(std::vector<app::dashboard::DashboardCard>&)> g_breakage;
 std::vector<app::dashboard::DashboardCard> projection_under_test(
     std::span<const app::dashboard::OrderSnapshot> snapshots, std::string_view store_slug,
     app::dashboard::TimePoint now) {
-  std::vector<app::dashboard::DashboardCard> cards =
-      app::dashboard::project_snapshots(snapshots, store_slug, now);
+  std::vector<app::dashboard::DashboardCard> cards = app::dashboard::project_snapshots(snapshots, store_slug, now);
   if (g_breakage) g_breakage(cards);
   return cards;
 }
@@ -139,16 +138,13 @@ TEST_F(RegisteredCases, SourceLayoutMatchesTheRegistryAndTheReportedPositions) {
 
   // Every check in the file, and nothing else, stands at one of the reported positions.
   const std::set<std::pair<std::size_t, std::size_t>> expected = {
-      {69, 5},  {70, 32},  {71, 5},  {72, 5},  {73, 5},  {74, 5},  {75, 5},
-      {76, 5},  {94, 32},  {95, 5},  {96, 5},  {97, 5},  {98, 5},  {117, 32},
-      {118, 5}, {119, 5},  {134, 32}, {135, 5}, {136, 5}, {143, 32}, {144, 5},
-      {145, 5},
+      {69, 5}, {70, 32}, {71, 5},   {72, 5},  {73, 5},  {74, 5},   {75, 5},  {76, 5},  {94, 32},  {95, 5},  {96, 5},
+      {97, 5}, {98, 5},  {117, 32}, {118, 5}, {119, 5}, {134, 32}, {135, 5}, {136, 5}, {143, 32}, {144, 5}, {145, 5},
   };
   std::set<std::pair<std::size_t, std::size_t>> found;
   const std::regex check(R"(\b(CHECK|CHECK_EQ|CHECK_NE|CHECKED_INDEX)\()");
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    for (auto it = std::sregex_iterator(lines[i].begin(), lines[i].end(), check);
-         it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(lines[i].begin(), lines[i].end(), check); it != std::sregex_iterator(); ++it) {
       found.emplace(i + 1, static_cast<std::size_t>(it->position()) + 1);
     }
   }
@@ -177,8 +173,7 @@ TEST_F(RegisteredCases, BaseSnapshotSetsOnlyIdAndNameAndTimesCountFromTheEpoch) 
 
 // Equality report of two debug texts.
 std::string equality(std::string_view left, std::string_view right) {
-  return "assertion `left == right` failed\n  left: " + std::string(left) + "\n right: " +
-         std::string(right);
+  return "assertion `left == right` failed\n  left: " + std::string(left) + "\n right: " + std::string(right);
 }
 
 using app::dashboard::CardReadiness;
@@ -206,8 +201,7 @@ TEST_F(RegisteredCases, BrokenProjectionsFailEachCheckWithItsExactReport) {
        {Failure{equality("2", "1"), 69, 5}, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
       {"customer name",
        [](Cards& cards) { each_card(cards, [](DashboardCard& c) { c.customer_name = "Alex"; }); },
-       {Failure{equality(R"("Alex")", R"("Morgan")"), 71, 5}, std::nullopt, std::nullopt, std::nullopt,
-        std::nullopt}},
+       {Failure{equality(R"("Alex")", R"("Morgan")"), 71, 5}, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
       {"shipping status",
        [](Cards& cards) { each_card(cards, [](DashboardCard& c) { c.shipping_status += "\t"; }); },
        {Failure{equality(R"("In Transit\t")", R"("In Transit")"), 72, 5},
@@ -223,8 +217,8 @@ TEST_F(RegisteredCases, BrokenProjectionsFailEachCheckWithItsExactReport) {
         Failure{equality(R"("  Packed \"x\"")", R"("Missing")"), 119, 5}, std::nullopt, std::nullopt}},
       {"staleness",
        [](Cards& cards) { each_card(cards, [](DashboardCard& c) { c.stale = !c.stale; }); },
-       {Failure{"assertion failed: !card.stale", 75, 5}, Failure{"assertion failed: card.stale", 98, 5},
-        std::nullopt, std::nullopt, std::nullopt}},
+       {Failure{"assertion failed: !card.stale", 75, 5}, Failure{"assertion failed: card.stale", 98, 5}, std::nullopt,
+        std::nullopt, std::nullopt}},
       {"readiness",
        [](Cards& cards) { each_card(cards, [](DashboardCard& c) { c.readiness = CardReadiness::MissingImage; }); },
        {Failure{equality("MissingImage", "Ready"), 76, 5},
@@ -238,13 +232,11 @@ TEST_F(RegisteredCases, BrokenProjectionsFailEachCheckWithItsExactReport) {
       {"order link",
        [](Cards& cards) { each_card(cards, [](DashboardCard& c) { c.shopify_order_url = std::nullopt; }); },
        {std::nullopt, std::nullopt, std::nullopt,
-        Failure{equality("None", "Some(\"" + admin + "/store/kestrelwave/orders/ord-456\")"), 136, 5},
-        std::nullopt}},
+        Failure{equality("None", "Some(\"" + admin + "/store/kestrelwave/orders/ord-456\")"), 136, 5}, std::nullopt}},
       {"order link where none belongs",
        [](Cards& cards) { each_card(cards, [](DashboardCard& c) { c.shopify_order_url = ""; }); },
-       {std::nullopt, std::nullopt, std::nullopt, Failure{equality(R"(Some(""))", "Some(\"" + admin +
-                                                                  "/store/kestrelwave/orders/ord-456\")"),
-                                                         136, 5},
+       {std::nullopt, std::nullopt, std::nullopt,
+        Failure{equality(R"(Some(""))", "Some(\"" + admin + "/store/kestrelwave/orders/ord-456\")"), 136, 5},
         Failure{"assertion failed: card.shopify_order_url.is_none()", 145, 5}}},
   };
   for (const auto& c : cases) {

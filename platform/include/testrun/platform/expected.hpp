@@ -36,8 +36,7 @@ template <class T, class E>
 class [[nodiscard]] Expected {
 public:
   template <class U = T>
-    requires std::is_constructible_v<T, U &&>
-  Expected(U&& value) : v_(std::in_place_index<0>, std::forward<U>(value)) {}
+  requires std::is_constructible_v<T, U&&> Expected(U&& value) : v_(std::in_place_index<0>, std::forward<U>(value)) {}
   template <class G>
   Expected(Unexpected<G> unexpected) : v_(std::in_place_index<1>, std::move(unexpected.error())) {}
 

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string_view>
 
+#include "testrun/model/test_case.hpp"
 #include "testrun/platform/expected.hpp"
 #include "testrun/platform/io_error.hpp"
-#include "testrun/model/test_case.hpp"
 
 namespace testrun::reports {
 

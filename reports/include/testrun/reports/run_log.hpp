@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "testrun/model/test_case.hpp"
 #include "testrun/platform/io_error.hpp"
 #include "testrun/platform/output_file.hpp"
-#include "testrun/model/test_case.hpp"
 
 namespace testrun::reports {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "testrun/model/settings.hpp"
 #include "testrun/reports/report_sink.hpp"
 #include "testrun/reports/terminal.hpp"
-#include "testrun/model/settings.hpp"
 
 namespace testrun::reports {
 

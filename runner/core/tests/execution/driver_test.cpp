@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "test_support/files.hpp"
+#include "testrun/checks/capture.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
 #include "testrun/runner/bench.hpp"
-#include "testrun/checks/capture.hpp"
-#include "test_support/files.hpp"
 
 #include "testrun/checks/panic.hpp"
 
@@ -30,7 +30,9 @@ public:
   model::RunTally last_tally_seen;
 
   platform::IoStatus begin_discovery() override { return note("begin_discovery"); }
-  platform::IoStatus report_discovered(const model::TestCase& test, std::string_view) override { return note("discovered " + test.name); }
+  platform::IoStatus report_discovered(const model::TestCase& test, std::string_view) override {
+    return note("discovered " + test.name);
+  }
   platform::IoStatus end_discovery(const reports::DiscoveryCounts&) override { return note("end_discovery"); }
   platform::IoStatus begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) override {
     return note("begin_run " + std::to_string(count) + (seed ? " seed " + std::to_string(*seed) : ""));
@@ -66,7 +68,8 @@ private:
   }
 };
 
-model::TestCase make_test(std::string name, model::TestFn body = [] { return std::optional<std::string>(); }) {
+model::TestCase make_test(
+    std::string name, model::TestFn body = [] { return std::optional<std::string>(); }) {
   model::TestCase test;
   test.name = std::move(name);
   test.body = model::PlainTest{std::move(body)};
@@ -119,8 +122,7 @@ TEST_F(DriverTest, SequentialRunReportsEachTestInOrder) {
 
 TEST_F(DriverTest, ParallelRunReportsInCompletionOrder) {
   RecordingSink sink;
-  const auto result =
-      run_console(with_threads(2), {make_test("slow", sleeping(200ms)), make_test("fast")}, sink, {});
+  const auto result = run_console(with_threads(2), {make_test("slow", sleeping(200ms)), make_test("fast")}, sink, {});
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(sink.events, (std::vector<std::string>{"begin_run 2", "start slow", "start fast", "result fast Passed",
                                                    "result slow Passed", "end_run"}));
@@ -187,10 +189,12 @@ TEST_F(DriverTest, SinkErrorStopsTheRunWithoutASummary) {
     sink.fail_at = 3;  // the first result
     bool third_ran = false;
     const auto result = run_console(with_threads(threads),
-                                    {make_test("a"), make_test("b", sleeping(50ms)), make_test("c", [&] {
-                                       third_ran = true;
-                                       return std::optional<std::string>();
-                                     })},
+                                    {make_test("a"), make_test("b", sleeping(50ms)),
+                                     make_test("c",
+                                               [&] {
+                                                 third_ran = true;
+                                                 return std::optional<std::string>();
+                                               })},
                                     sink, {});
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, std::make_error_code(std::errc::io_error));

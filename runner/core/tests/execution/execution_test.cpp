@@ -19,7 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-model::TestCase make_test(std::string name, model::TestFn body = [] { return std::optional<std::string>(); }) {
+model::TestCase make_test(
+    std::string name, model::TestFn body = [] { return std::optional<std::string>(); }) {
   model::TestCase test;
   test.name = std::move(name);
   test.source_path = "src/lib.cpp";
@@ -60,7 +61,8 @@ TEST(AssessOutcome, PanicExpectationTable) {
       {model::NoPanic{}, other, "src/lib.cpp", "Failed"},
       {model::MustPanic{}, text, "src/lib.cpp", "Passed"},
       {model::MustPanic{}, other, "src/lib.cpp", "Passed"},
-      {model::MustPanic{}, finished, "src/lib.cpp", "FailedWithMessage: test did not panic as expected at src/lib.cpp:12:4"},
+      {model::MustPanic{}, finished, "src/lib.cpp",
+       "FailedWithMessage: test did not panic as expected at src/lib.cpp:12:4"},
       {model::MustPanic{}, finished, "", "FailedWithMessage: test did not panic as expected"},
       {model::MustPanicWith{"boom"}, finished, "", "FailedWithMessage: test did not panic as expected"},
       {model::MustPanicWith{"boom"}, text, "", "Passed"},
@@ -76,8 +78,7 @@ TEST(AssessOutcome, PanicExpectationTable) {
     model::TestCase test = make_test("t");
     test.panic_expectation = c.expectation;
     test.source_path = c.source_path;
-    EXPECT_EQ(verdict_text(assess_outcome(test, c.outcome, std::nullopt, std::nullopt)), c.verdict)
-        << c.verdict;
+    EXPECT_EQ(verdict_text(assess_outcome(test, c.outcome, std::nullopt, std::nullopt)), c.verdict) << c.verdict;
   }
 }
 
@@ -89,7 +90,8 @@ TEST(AssessOutcome, ReachingTheCriticalTimeCountsAsTooLong) {
   EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, model::Duration(1000ms))), "TimedOut");
   EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, model::Duration(999ms))), "Passed");
   // Only model::Passed is ever changed, and only when limits are enforced and a time was measured.
-  EXPECT_EQ(verdict_text(assess_outcome(test, PanicPayload{"x", "std::string"}, limits, model::Duration(5s))), "Failed");
+  EXPECT_EQ(verdict_text(assess_outcome(test, PanicPayload{"x", "std::string"}, limits, model::Duration(5s))),
+            "Failed");
   EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, std::nullopt)), "Passed");
   limits.fail_on_excess = false;
   EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, model::Duration(5s))), "Passed");
@@ -100,7 +102,8 @@ TEST(AssessOutcome, ReachingTheCriticalTimeCountsAsTooLong) {
   EXPECT_EQ(verdict_text(assess_outcome(test, finished, limits, model::Duration(120s))), "TimedOut");
   test.category = model::TestCategory::Unit;
   test.panic_expectation = model::MustPanic{};
-  EXPECT_EQ(verdict_text(assess_outcome(test, PanicPayload{"x", "std::string"}, limits, model::Duration(100ms))), "TimedOut");
+  EXPECT_EQ(verdict_text(assess_outcome(test, PanicPayload{"x", "std::string"}, limits, model::Duration(100ms))),
+            "TimedOut");
 }
 
 TEST(RunCase, IgnoredAndSkippedTestsNeverRun) {
@@ -221,7 +224,8 @@ TEST(JoinWorker, PanicAfterReportingSuccessFailsOnlyAPassedTest) {
     model::CompletedTest completed;
     completed.verdict = passed ? model::TestVerdict(model::Passed{}) : model::TestVerdict(model::Failed{});
     join_worker(std::move(*handle), completed);
-    EXPECT_EQ(verdict_text(completed.verdict), passed ? "FailedWithMessage: panicked after reporting success" : "Failed");
+    EXPECT_EQ(verdict_text(completed.verdict),
+              passed ? "FailedWithMessage: panicked after reporting success" : "Failed");
   }
 }
 
@@ -230,10 +234,12 @@ TEST(Capture, ConcurrentTestsKeepTheirOutputApart) {
   std::vector<std::optional<WorkerHandle>> handles;
   for (int t = 0; t < 4; ++t) {
     const std::string tag = "tag" + std::to_string(t);
-    handles.push_back(run_case(model::RunSettings{}, false, static_cast<model::TestId>(t), make_test(tag, [tag] {
-                                 for (int i = 0; i < 200; ++i) std::cout << tag << ' ' << i << '\n';
-                                 return std::optional<std::string>();
-                               }),
+    handles.push_back(run_case(model::RunSettings{}, false, static_cast<model::TestId>(t),
+                               make_test(tag,
+                                         [tag] {
+                                           for (int i = 0; i < 200; ++i) std::cout << tag << ' ' << i << '\n';
+                                           return std::optional<std::string>();
+                                         }),
                                receiver.sender()));
   }
   for (int t = 0; t < 4; ++t) {

@@ -17,7 +17,8 @@ TEST(ResultChannel, DeliversInOrderAndTimesOut) {
   EXPECT_FALSE(receiver.recv_timeout(10ms).has_value());
   const ResultSender sender = receiver.sender();
   std::thread producer([sender] {
-    for (testrun::model::TestId id = 0; id < 3; ++id) EXPECT_TRUE(sender.send(testrun::model::CompletedTest{id, {}, testrun::model::Passed{}, std::nullopt, {}}));
+    for (testrun::model::TestId id = 0; id < 3; ++id)
+      EXPECT_TRUE(sender.send(testrun::model::CompletedTest{id, {}, testrun::model::Passed{}, std::nullopt, {}}));
   });
   for (testrun::model::TestId id = 0; id < 3; ++id) EXPECT_EQ(receiver.recv().id, id);
   producer.join();

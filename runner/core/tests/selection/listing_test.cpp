@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "testrun/platform/files.hpp"
-#include "testrun/platform/output_file.hpp"
+#include "registry_fixture.hpp"
 #include "test_support/env_guard.hpp"
 #include "test_support/recording_terminal.hpp"
-#include "registry_fixture.hpp"
+#include "testrun/platform/files.hpp"
+#include "testrun/platform/output_file.hpp"
 #include "testrun/runner/bench.hpp"
 
 namespace testrun::runner {
@@ -44,7 +44,10 @@ public:
   testrun::platform::IoStatus begin_run(std::uint64_t, std::optional<std::uint64_t>) override { return unexpected(); }
   testrun::platform::IoStatus report_start(const testrun::model::TestCase&) override { return unexpected(); }
   testrun::platform::IoStatus report_timeout(const testrun::model::TestCase&) override { return unexpected(); }
-  testrun::platform::IoStatus report_result(const testrun::model::CompletedTest&, const testrun::model::RunTally&) override { return unexpected(); }
+  testrun::platform::IoStatus report_result(const testrun::model::CompletedTest&,
+                                            const testrun::model::RunTally&) override {
+    return unexpected();
+  }
   testrun::platform::Expected<bool, testrun::platform::IoError> end_run(const testrun::model::RunTally&) override {
     return testrun::platform::Unexpected(*unexpected());
   }
@@ -74,7 +77,7 @@ std::filesystem::path scratch_dir() {
 
 std::string all_lines(std::string_view suffix) {
   std::string text;
-  for (const auto& name : testing::kNames) text += name + std::string(suffix);
+  for (const auto& name : testing::NAMES) text += name + std::string(suffix);
   return text;
 }
 
@@ -114,7 +117,7 @@ TEST(Listing, SelectsLikeARunButKeepsRegistryOrderAndRunsNothing) {
   testing::bodies_run = 0;
   Recording r;
   EXPECT_FALSE(list_cases(settings, fake_registry(), recording_terminal(r)));
-  EXPECT_EQ(r.text, testing::kNames[0] + ": test\n" + testing::kNames[3] + ": test\n" + testing::kNames[4] +
+  EXPECT_EQ(r.text, testing::NAMES[0] + ": test\n" + testing::NAMES[3] + ": test\n" + testing::NAMES[4] +
                         ": test\n\n3 tests, 0 benchmarks\n");
   EXPECT_EQ(testing::bodies_run, 0);
 }
@@ -132,8 +135,15 @@ TEST(Listing, KindsAndCountsAfterSelection) {
   };
   const Case table[] = {
       {testrun::model::IgnoredMode::Exclude,
-       {"begin", "plain:test", "skipped:test:ignored", "bench:benchmark", "end"}, 2, 1, 1},
-      {testrun::model::IgnoredMode::Include, {"begin", "plain:test", "skipped:test", "bench:benchmark", "end"}, 2, 1, 0},
+       {"begin", "plain:test", "skipped:test:ignored", "bench:benchmark", "end"},
+       2,
+       1,
+       1},
+      {testrun::model::IgnoredMode::Include,
+       {"begin", "plain:test", "skipped:test", "bench:benchmark", "end"},
+       2,
+       1,
+       0},
       {testrun::model::IgnoredMode::Only, {"begin", "skipped:test", "end"}, 1, 0, 0},
   };
   for (const auto& c : table) {
@@ -198,7 +208,7 @@ TEST(Listing, WriteErrorStopsTheListingAtOnce) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code.value(), EPIPE);
   EXPECT_EQ(r.calls, 3U);
-  EXPECT_EQ(read_file(log), "test " + testing::kNames[0] + "\n");
+  EXPECT_EQ(read_file(log), "test " + testing::NAMES[0] + "\n");
 }
 
 TEST(Listing, NeverReadsTheThreadCount) {

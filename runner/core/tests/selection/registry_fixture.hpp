@@ -9,7 +9,7 @@
 
 namespace testrun::runner::testing {
 
-inline const std::vector<std::string> kNames = {
+inline const std::vector<std::string> NAMES = {
     "dashboard_projection_maps_snapshot_fields",
     "dashboard_projection_tests_flags_partial_payloads_as_missing",
     "dashboard_projection_tests_missing_note_uses_missing_note_state",
@@ -32,7 +32,7 @@ inline testrun::model::TestCase fake_case(std::string name) {
 
 inline std::vector<testrun::model::TestCase> fake_registry() {
   std::vector<testrun::model::TestCase> cases;
-  for (const auto& name : kNames) cases.push_back(fake_case(name));
+  for (const auto& name : NAMES) cases.push_back(fake_case(name));
   return cases;
 }
 
@@ -52,7 +52,7 @@ std::vector<std::string> names_of(const List& list) {
 // The registered names at the given 1-based positions.
 inline std::vector<std::string> registered(std::initializer_list<int> positions) {
   std::vector<std::string> names;
-  for (const int p : positions) names.push_back(kNames.at(static_cast<std::size_t>(p - 1)));
+  for (const int p : positions) names.push_back(NAMES.at(static_cast<std::size_t>(p - 1)));
   return names;
 }
 

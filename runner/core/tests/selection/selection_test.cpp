@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "registry_fixture.hpp"
-#include "testrun/runner/bench.hpp"
 #include "testrun/checks/panic.hpp"
+#include "testrun/runner/bench.hpp"
 
 namespace testrun::runner {
 namespace {
@@ -153,7 +153,7 @@ TEST(PrepareRun, SeedFromSettingsShufflesTestsButNeverBenchmarks) {
 
   int runs = 0;
   std::vector<model::TestCase> benches;
-  for (const auto& name : testing::kNames) benches.push_back(fake_benchmark(name, runs));
+  for (const auto& name : testing::NAMES) benches.push_back(fake_benchmark(name, runs));
   settings.run_benchmarks = true;
   plan = prepare_run(settings, benches);
   EXPECT_TRUE(plan.tests.empty());

@@ -14,8 +14,8 @@ using testing::names_of;
 using testing::registered;
 
 // The key 00 01 .. 0f of the reference vectors, as two little-endian halves.
-constexpr std::uint64_t kKey0 = 0x0706050403020100ULL;
-constexpr std::uint64_t kKey1 = 0x0f0e0d0c0b0a0908ULL;
+constexpr std::uint64_t KEY_0 = 0x0706050403020100ULL;
+constexpr std::uint64_t KEY_1 = 0x0f0e0d0c0b0a0908ULL;
 
 std::string counting_bytes(std::size_t length) {
   std::string bytes;
@@ -26,12 +26,11 @@ std::string counting_bytes(std::size_t length) {
 TEST(SipHash, PublishedSipHash24Vectors) {
   // The reference vectors: key 00..0f, message 00 01 .. (length - 1).
   const std::pair<std::size_t, std::uint64_t> vectors[] = {
-      {0, 0x726fdb47dd0e0e31ULL}, {1, 0x74f839c593dc67fdULL}, {2, 0x0d6c8009d9a94f5aULL},
-      {3, 0x85676696d7fb7e2dULL}, {7, 0xab0200f58b01d137ULL}, {8, 0x93f5f5799a932462ULL},
-      {15, 0xa129ca6149be45e5ULL},
+      {0, 0x726fdb47dd0e0e31ULL}, {1, 0x74f839c593dc67fdULL}, {2, 0x0d6c8009d9a94f5aULL},  {3, 0x85676696d7fb7e2dULL},
+      {7, 0xab0200f58b01d137ULL}, {8, 0x93f5f5799a932462ULL}, {15, 0xa129ca6149be45e5ULL},
   };
   for (const auto& [length, expected] : vectors) {
-    SipHasher24 hasher(kKey0, kKey1);
+    SipHasher24 hasher(KEY_0, KEY_1);
     hasher.write(counting_bytes(length));
     EXPECT_EQ(hasher.finish(), expected) << length;
   }
@@ -67,9 +66,7 @@ std::vector<PlannedTest> planned(const std::vector<testrun::model::TestCase>& ca
   return list;
 }
 
-TEST(Shuffle, NamesHashOfTheRegistry) {
-  EXPECT_EQ(names_hash(planned(fake_registry())), 0x1e136e400393d165ULL);
-}
+TEST(Shuffle, NamesHashOfTheRegistry) { EXPECT_EQ(names_hash(planned(fake_registry())), 0x1e136e400393d165ULL); }
 
 TEST(Shuffle, StartOrders) {
   struct Case {

@@ -68,14 +68,14 @@ struct Registrar {
 #define TESTRUN_DETAIL_POSITION(macro_name_length) \
   (::testrun::detail::Position{TESTRUN_SOURCE_PATH, TESTRUN_HERE_LINE(), TESTRUN_HERE_COLUMN() + (macro_name_length)})
 
-#define TESTRUN_TEST(name, ...)                                                                               \
-  static void testrun_test_##name();                                                                         \
-  static const ::testrun::detail::Registrar testrun_registrar_##name{#name, TESTRUN_DETAIL_POSITION(13),     \
-                                                                      &testrun_test_##name, {__VA_ARGS__}}; \
+#define TESTRUN_TEST(name, ...)                                                 \
+  static void testrun_test_##name();                                            \
+  static const ::testrun::detail::Registrar testrun_registrar_##name{           \
+      #name, TESTRUN_DETAIL_POSITION(13), &testrun_test_##name, {__VA_ARGS__}}; \
   static void testrun_test_##name()
 
-#define TESTRUN_BENCH(name, bencher, ...)                                                                     \
-  static void testrun_bench_##name(::testrun::runner::Bencher&);                                                      \
-  static const ::testrun::detail::Registrar testrun_registrar_##name{#name, TESTRUN_DETAIL_POSITION(14),     \
-                                                                      &testrun_bench_##name, {__VA_ARGS__}}; \
+#define TESTRUN_BENCH(name, bencher, ...)                                        \
+  static void testrun_bench_##name(::testrun::runner::Bencher&);                 \
+  static const ::testrun::detail::Registrar testrun_registrar_##name{            \
+      #name, TESTRUN_DETAIL_POSITION(14), &testrun_bench_##name, {__VA_ARGS__}}; \
   static void testrun_bench_##name(::testrun::runner::Bencher& bencher)

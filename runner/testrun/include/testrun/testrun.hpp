@@ -7,5 +7,5 @@
 #include "testrun/checks/check.hpp"
 #include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic.hpp"
-#include "testrun/runner/bench.hpp"
 #include "testrun/registration.hpp"
+#include "testrun/runner/bench.hpp"

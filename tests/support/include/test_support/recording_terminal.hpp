@@ -15,11 +15,11 @@
 
 namespace test_support {
 
-using testrun::reports::Terminal;
-using testrun::reports::RED;
-using testrun::reports::GREEN;
-using testrun::reports::YELLOW;
 using testrun::reports::CYAN;
+using testrun::reports::GREEN;
+using testrun::reports::RED;
+using testrun::reports::Terminal;
+using testrun::reports::YELLOW;
 
 struct Recording {
   std::string text;    // the bytes written, without colour markers
@@ -32,11 +32,16 @@ struct Recording {
 
 inline std::string colour_marker(std::uint32_t colour) {
   switch (colour) {
-    case RED: return "<red>";
-    case GREEN: return "<green>";
-    case YELLOW: return "<yellow>";
-    case CYAN: return "<cyan>";
-    default: return "<colour " + std::to_string(colour) + ">";
+    case RED:
+      return "<red>";
+    case GREEN:
+      return "<green>";
+    case YELLOW:
+      return "<yellow>";
+    case CYAN:
+      return "<cyan>";
+    default:
+      return "<colour " + std::to_string(colour) + ">";
   }
 }
 

@@ -47,7 +47,7 @@ enum class GeneralCategory : std::uint8_t {
 
 // The full case mapping of one code point: one to three code points, held in place.
 class CaseMapping {
- public:
+public:
   // The longest full mapping in the database has three code points.
   static constexpr std::size_t capacity = 3;
 
@@ -60,7 +60,7 @@ class CaseMapping {
   // A view of a temporary would dangle as soon as the statement ends.
   std::u32string_view view() const&& = delete;
 
- private:
+private:
   friend CaseMapping to_upper_full(char32_t c) noexcept;
 
   constexpr CaseMapping(std::array<char32_t, capacity> code_points, std::size_t size) noexcept

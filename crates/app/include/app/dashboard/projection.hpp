@@ -14,12 +14,11 @@ namespace app::dashboard {
 inline constexpr std::chrono::seconds STALE_AFTER{12 * 60 * 60};
 
 // One card per snapshot, in the order of the snapshots, all with the same slug and `now`.
-std::vector<DashboardCard> project_snapshots(std::span<const OrderSnapshot> snapshots,
-                                             std::string_view store_slug, TimePoint now);
+std::vector<DashboardCard> project_snapshots(std::span<const OrderSnapshot> snapshots, std::string_view store_slug,
+                                             TimePoint now);
 
 // The card for one snapshot; `store_slug` only goes into the store-admin links.
-DashboardCard project_snapshot(const OrderSnapshot& snapshot, std::string_view store_slug,
-                               TimePoint now);
+DashboardCard project_snapshot(const OrderSnapshot& snapshot, std::string_view store_slug, TimePoint now);
 
 // True when `now - captured_at` is strictly greater than STALE_AFTER, at the clock's full
 // resolution; false when captured_at is absent or lies after `now`.

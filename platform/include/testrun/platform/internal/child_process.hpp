@@ -19,12 +19,12 @@ using EnvironmentList = std::vector<std::pair<std::string, std::string>>;
 
 // Where a child's standard output goes.
 enum class ChildOutput : std::uint8_t {
-  Pipe,      // collected into ChildResult::out
-  File,      // the file at ChildRequest::output_path (created or truncated)
-  Terminal,  // a new pseudo-terminal, which standard error shares; what it shows is `out`
-  Closed,    // no standard output at all
+  Pipe,        // collected into ChildResult::out
+  File,        // the file at ChildRequest::output_path (created or truncated)
+  Terminal,    // a new pseudo-terminal, which standard error shares; what it shows is `out`
+  Closed,      // no standard output at all
   BrokenPipe,  // a pipe whose reader has gone before the child writes
-  Inherit,   // the caller's standard input, output and error (`input` is not used)
+  Inherit,     // the caller's standard input, output and error (`input` is not used)
 };
 
 struct ChildRequest {
@@ -40,15 +40,15 @@ struct ChildRequest {
 };
 
 struct ChildResult {
-  std::string out;                // see ChildOutput
-  std::string err;                // standard error (empty with ChildOutput::Terminal)
-  std::optional<int> exit_code;   // set when the child exited
-  std::optional<int> signal;      // set when a signal ended it
-  bool aborted = false;           // it ended by an abort (SIGABRT, or the Windows fail-fast)
-  bool timed_out = false;         // killed after the request's timeout
+  std::string out;               // see ChildOutput
+  std::string err;               // standard error (empty with ChildOutput::Terminal)
+  std::optional<int> exit_code;  // set when the child exited
+  std::optional<int> signal;     // set when a signal ended it
+  bool aborted = false;          // it ended by an abort (SIGABRT, or the Windows fail-fast)
+  bool timed_out = false;        // killed after the request's timeout
   std::chrono::microseconds user_time{};
   std::chrono::microseconds system_time{};
-  std::uint64_t peak_rss_kib = 0;  // the child's peak resident set
+  std::uint64_t peak_rss_kib = 0;        // the child's peak resident set
   std::chrono::nanoseconds wall_time{};  // from start to reaping
 
   bool exited_with(int code) const { return exit_code && *exit_code == code; }

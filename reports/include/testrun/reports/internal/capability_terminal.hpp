@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "testrun/reports/terminal.hpp"
 #include "testrun/reports/internal/terminfo.hpp"
+#include "testrun/reports/terminal.hpp"
 
 namespace testrun::reports {
 
@@ -27,7 +27,7 @@ public:
 
 private:
   platform::Expected<bool, platform::IoError> write_expansion(std::string_view capability,
-                                                               std::span<const std::int32_t> params);
+                                                              std::span<const std::int32_t> params);
 
   int fd_;
   TerminalDescription description_;

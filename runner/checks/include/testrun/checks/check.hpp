@@ -49,30 +49,29 @@
 #define TESTRUN_HERE() \
   (::testrun::checks::PanicLocation{TESTRUN_SOURCE_PATH, TESTRUN_HERE_LINE(), TESTRUN_HERE_COLUMN()})
 
-#define CHECK(...)                                                                  \
-  do {                                                                              \
-    if (!static_cast<bool>(__VA_ARGS__)) {                                          \
-      ::testrun::checks::check_detail::fail_condition(#__VA_ARGS__, TESTRUN_HERE());         \
-    }                                                                               \
+#define CHECK(...)                                                                   \
+  do {                                                                               \
+    if (!static_cast<bool>(__VA_ARGS__)) {                                           \
+      ::testrun::checks::check_detail::fail_condition(#__VA_ARGS__, TESTRUN_HERE()); \
+    }                                                                                \
   } while (false)
 
-#define CHECK_EQ(left, right, ...)                                                 \
+#define CHECK_EQ(left, right, ...) \
   ::testrun::checks::check_detail::check_equal((left), (right), TESTRUN_HERE() __VA_OPT__(, ) __VA_ARGS__)
 
-#define CHECK_NE(left, right, ...)                                                 \
+#define CHECK_NE(left, right, ...) \
   ::testrun::checks::check_detail::check_not_equal((left), (right), TESTRUN_HERE() __VA_OPT__(, ) __VA_ARGS__)
 
-#define CHECKED_INDEX(sequence, index) \
-  ::testrun::checks::check_detail::element_at((sequence), (index), TESTRUN_HERE())
+#define CHECKED_INDEX(sequence, index) ::testrun::checks::check_detail::element_at((sequence), (index), TESTRUN_HERE())
 
 namespace testrun::checks::check_detail {
 
 // Integers of different signedness compare by value, so `CHECK_EQ(list.size(), 1)` means
 // what it says.
 template <class T>
-concept plain_integer = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-                        !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
-                        !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
+concept plain_integer =
+    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
+    !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
 
 template <class L, class R>
 bool values_equal(const L& left, const R& right) {
@@ -88,8 +87,8 @@ bool values_equal(const L& left, const R& right) {
 }
 
 template <class L, class R>
-[[noreturn]] void fail_comparison(std::string_view op, const L& left, const R& right,
-                                  PanicLocation where, std::optional<std::string_view> message) {
+[[noreturn]] void fail_comparison(std::string_view op, const L& left, const R& right, PanicLocation where,
+                                  std::optional<std::string_view> message) {
   panic(comparison_failure_text(op, debug_text_of(left), debug_text_of(right), message), where);
 }
 

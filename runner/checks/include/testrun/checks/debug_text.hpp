@@ -25,9 +25,8 @@ std::string debug_text(bool value);
 
 // Decimal digits, with a leading minus sign for negative values.
 template <std::integral T>
-  requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
-           !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>)
-std::string debug_text(T value) {
+requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
+         !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>) std::string debug_text(T value) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
@@ -65,8 +64,7 @@ std::string assertion_failure_text(std::string_view expression);
 
 // "assertion `left {op} right` failed[: {message}]\n  left: {left}\n right: {right}" for a
 // failed comparing check.
-std::string comparison_failure_text(std::string_view op, std::string_view left_text,
-                                    std::string_view right_text,
+std::string comparison_failure_text(std::string_view op, std::string_view left_text, std::string_view right_text,
                                     std::optional<std::string_view> message = std::nullopt);
 
 // "index out of bounds: the len is {length} but the index is {index}".

@@ -20,9 +20,9 @@ namespace testrun::checks {
 #if defined(__cpp_lib_source_location)
 #define TESTRUN_CALLER_LOCATION (::testrun::checks::PanicLocation::from(::std::source_location::current()))
 #else
-#define TESTRUN_CALLER_LOCATION                                                                 \
+#define TESTRUN_CALLER_LOCATION                                                                       \
   (::testrun::checks::PanicLocation{__builtin_FILE(), static_cast<::std::uint32_t>(__builtin_LINE()), \
-                           static_cast<::std::uint32_t>(__builtin_COLUMN())})
+                                    static_cast<::std::uint32_t>(__builtin_COLUMN())})
 #endif
 
 struct PanicLocation {

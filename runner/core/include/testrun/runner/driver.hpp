@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "testrun/model/settings.hpp"
+#include "testrun/model/test_case.hpp"
 #include "testrun/platform/expected.hpp"
 #include "testrun/platform/io_error.hpp"
 #include "testrun/reports/report_sink.hpp"
-#include "testrun/model/settings.hpp"
-#include "testrun/model/test_case.hpp"
 
 namespace testrun::runner {
 
@@ -25,11 +25,13 @@ struct DriverOptions {
 
 // One run with the sink the format selects, writing to standard output: true when no test
 // failed, or the I/O error that stopped the run.
-platform::Expected<bool, platform::IoError> run_console(const model::RunSettings& settings, std::vector<model::TestCase> cases);
+platform::Expected<bool, platform::IoError> run_console(const model::RunSettings& settings,
+                                                        std::vector<model::TestCase> cases);
 
 // The same run with a given sink and clock (steps from the tally on).
-platform::Expected<bool, platform::IoError> run_console(const model::RunSettings& settings, std::vector<model::TestCase> cases,
-                                                        reports::ReportSink& sink, const DriverOptions& options);
+platform::Expected<bool, platform::IoError> run_console(const model::RunSettings& settings,
+                                                        std::vector<model::TestCase> cases, reports::ReportSink& sink,
+                                                        const DriverOptions& options);
 
 // The width of the name column: the longest Benchmark name in characters, 0 when none.
 std::uint64_t name_column_width(std::span<const model::TestCase> cases);

@@ -18,11 +18,11 @@ struct Shard {
 };
 
 struct BuildFarm {
-  std::optional<Shard> shard;                                 // TEST_SHARD_INDEX, TEST_TOTAL_SHARDS
-  std::optional<std::filesystem::path> shard_status_file;     // TEST_SHARD_STATUS_FILE: touched
-  std::optional<std::filesystem::path> xml_output_file;       // XML_OUTPUT_FILE: the run's JUnit document
-  std::optional<std::string> test_filter;                     // TESTBRIDGE_TEST_ONLY: a filter before the others
-  std::optional<std::filesystem::path> premature_exit_file;   // TEST_PREMATURE_EXIT_FILE: there while running
+  std::optional<Shard> shard;                                // TEST_SHARD_INDEX, TEST_TOTAL_SHARDS
+  std::optional<std::filesystem::path> shard_status_file;    // TEST_SHARD_STATUS_FILE: touched
+  std::optional<std::filesystem::path> xml_output_file;      // XML_OUTPUT_FILE: the run's JUnit document
+  std::optional<std::string> test_filter;                    // TESTBRIDGE_TEST_ONLY: a filter before the others
+  std::optional<std::filesystem::path> premature_exit_file;  // TEST_PREMATURE_EXIT_FILE: there while running
 };
 
 // The variables as they are set; an empty value counts as unset. A shard pair that is

@@ -49,6 +49,6 @@ ParseOutcome parse_run_settings(std::span<const std::string> args, CliDialect di
 
 // The same, writing through the given writers instead of the standard streams.
 ParseOutcome parse_run_settings(std::span<const std::string> args, const ParseWriters& writers,
-                               CliDialect dialect = CliDialect::Specified);
+                                CliDialect dialect = CliDialect::Specified);
 
 }  // namespace testrun::model

@@ -11,11 +11,11 @@
 #include <system_error>
 #include <variant>
 
+#include "testrun/model/settings.hpp"
+#include "testrun/model/test_case.hpp"
 #include "testrun/platform/expected.hpp"
 #include "testrun/platform/thread.hpp"
 #include "testrun/runner/internal/result_channel.hpp"
-#include "testrun/model/settings.hpp"
-#include "testrun/model/test_case.hpp"
 
 namespace testrun::runner {
 
@@ -43,20 +43,21 @@ using ThreadSpawner = std::function<platform::Expected<platform::Thread, std::er
 // runs a benchmark on the calling thread, or starts the worker thread that runs
 // execute_case. Returns the worker's handle when one was started. Creation that would
 // block runs the test on the calling thread; any other creation failure panics.
-std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id, model::TestCase test,
-                                     const ResultSender& sender);
-std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id, model::TestCase test,
-                                     const ResultSender& sender, const ThreadSpawner& spawner);
+std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id,
+                                     model::TestCase test, const ResultSender& sender);
+std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id,
+                                     model::TestCase test, const ResultSender& sender, const ThreadSpawner& spawner);
 
 // Runs the body with output capture (unless no_capture), times it when time limits are
 // given, settles the verdict and sends exactly one CompletedTest. Panics when the
 // receiver is gone.
-void execute_case(model::TestId id, model::TestCase test, bool no_capture, const std::optional<model::TimeLimits>& time_limits,
-                  const ResultSender& sender);
+void execute_case(model::TestId id, model::TestCase test, bool no_capture,
+                  const std::optional<model::TimeLimits>& time_limits, const ResultSender& sender);
 
 // The verdict of a body's outcome under its panic expectation, then the time check. Pure.
 model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome& outcome,
-                           const std::optional<model::TimeLimits>& time_limits, std::optional<model::Duration> exec_time);
+                                  const std::optional<model::TimeLimits>& time_limits,
+                                  std::optional<model::Duration> exec_time);
 
 // Waits for the worker (when there is one). A worker that ended by a panic turns a Passed
 // verdict into FailedWithMessage "panicked after reporting success".

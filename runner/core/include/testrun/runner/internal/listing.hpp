@@ -4,11 +4,11 @@
 #include <memory>
 #include <span>
 
+#include "testrun/model/settings.hpp"
+#include "testrun/model/test_case.hpp"
 #include "testrun/platform/io_error.hpp"
 #include "testrun/reports/report_sink.hpp"
 #include "testrun/reports/terminal.hpp"
-#include "testrun/model/settings.hpp"
-#include "testrun/model/test_case.hpp"
 
 namespace testrun::runner {
 

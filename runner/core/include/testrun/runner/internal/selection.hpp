@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "testrun/model/settings.hpp"
-#include "testrun/runner/internal/shuffle.hpp"
 #include "testrun/model/test_case.hpp"
+#include "testrun/runner/internal/shuffle.hpp"
 
 namespace testrun::runner {
 
 // What the driver needs to start a run.
 struct RunPlan {
-  std::uint64_t filtered_out = 0;               // cases handed in minus cases selected
-  std::uint64_t selected_count = 0;             // tests and benchmarks; what begin_run announces
-  std::optional<std::uint64_t> shuffle_seed;    // present when the run is shuffled
-  std::vector<PlannedTest> tests;               // in start order
-  std::vector<PlannedTest> benchmarks;          // only with run_benchmarks; in selection order
+  std::uint64_t filtered_out = 0;             // cases handed in minus cases selected
+  std::uint64_t selected_count = 0;           // tests and benchmarks; what begin_run announces
+  std::optional<std::uint64_t> shuffle_seed;  // present when the run is shuffled
+  std::vector<PlannedTest> tests;             // in start order
+  std::vector<PlannedTest> benchmarks;        // only with run_benchmarks; in selection order
 };
 
 // Whether a filter or skip pattern matches a registered name: byte-wise equality with
