@@ -141,7 +141,7 @@ void execute(benchmark::State& state, testrun::model::TestFn body) {
   testrun::model::CompletedTest prototype = passing_test();
   prototype.test.body = testrun::model::PlainTest{std::move(body)};
   for (auto _ : state) {
-    testrun::runner::execute_case(0, prototype.test, false, std::nullopt, sender);
+    testrun::runner::execute_case({0, prototype.test, false, std::nullopt, sender});
     testrun::model::CompletedTest completed = receiver.recv();
     benchmark::DoNotOptimize(completed.captured_output.data());
   }

@@ -50,12 +50,6 @@ std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings, st
   return std::make_unique<PrettySink>(std::move(terminal), console);
 }
 
-std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings, std::unique_ptr<Terminal> terminal,
-                                          std::uint64_t name_width) {
-  const RunSinkOptions options{model::color_enabled(settings), name_width, model::effective_test_threads(settings) > 1};
-  return make_run_sink(settings, std::move(terminal), options);
-}
-
 platform::Expected<std::unique_ptr<ReportSink>, platform::IoError> make_junit_file_sink(
     const std::filesystem::path& path) {
   auto file = platform::OutputFile::create(platform::utf8_of(path));

@@ -615,20 +615,16 @@ TEST(SinkFactory, ChoosesConsoleSinksByFormat) {
   EXPECT_NE(make_listing_sink(settings, nullptr), nullptr);
 }
 
-TEST(SinkFactory, RunSinkReadsColourAndThreadsFromSettings) {
+TEST(SinkFactory, RunSinkTakesColourAndThreadsFromTheOptions) {
   testrun::model::RunSettings settings;
-  settings.color = testrun::model::ColorChoice::Always;
-  settings.test_threads = 2;
   Recording r;
-  auto sink = make_run_sink(settings, recording_terminal(r), std::uint64_t{0});
+  auto sink = make_run_sink(settings, recording_terminal(r), RunSinkOptions{true, 0, true});
   EXPECT_FALSE(sink->report_start(named("a")));  // multithreaded: nothing at start
   EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
   EXPECT_EQ(r.marked, "test a ... <green>ok<reset>\n");
 
-  settings.color = testrun::model::ColorChoice::Never;
-  settings.test_threads = 1;
   Recording plain;
-  sink = make_run_sink(settings, recording_terminal(plain), std::uint64_t{0});
+  sink = make_run_sink(settings, recording_terminal(plain), RunSinkOptions{false, 0, false});
   EXPECT_FALSE(sink->report_start(named("a")));
   EXPECT_EQ(plain.marked, "test a ... ");
   EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));

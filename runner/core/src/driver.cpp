@@ -8,6 +8,7 @@
 
 #include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic.hpp"
+#include "testrun/model/environment.hpp"
 #include "testrun/platform/io_error.hpp"
 #include "testrun/platform/output_file.hpp"
 #include "testrun/reports/run_log.hpp"
@@ -36,12 +37,26 @@ bool stops_fail_fast(const model::RunSettings& settings, const model::TestVerdic
           std::holds_alternative<model::TimedOut>(verdict));
 }
 
+// One run as it goes from test to test: its settings and clock, the sink its events go to,
+// the tally, the channel its results come back on, and how its cases start.
+struct Run {
+  const model::RunSettings& settings;
+  const DriverOptions& options;
+  reports::ReportSink& sink;
+  model::RunTally tally;
+  // Workers that fail-fast leaves running may still deliver; their sends must not fail while
+  // the process winds down, so the receiver then lives until the process ends.
+  std::shared_ptr<ResultReceiver> receiver = std::make_shared<ResultReceiver>();
+  RunContext cases{settings, !settings.run_tests, receiver->sender()};
+};
+
 // Run log line, then the sink, then the tally (the sink sees the tally before this result).
-platform::IoStatus record_result(model::RunTally& tally, reports::ReportSink& sink, model::CompletedTest completed) {
+platform::IoStatus record_result(Run& run, model::CompletedTest completed) {
+  model::RunTally& tally = run.tally;
   if (tally.run_log) {
     if (auto error = reports::write_run_log_line(*tally.run_log, completed)) return error;
   }
-  if (auto error = sink.report_result(completed, tally)) return error;
+  if (auto error = run.sink.report_result(completed, tally)) return error;
   model::TestOutput entry{std::move(completed.test), std::move(completed.captured_output)};
   std::visit(
       [&](auto& verdict) {
@@ -71,25 +86,22 @@ platform::IoStatus record_result(model::RunTally& tally, reports::ReportSink& si
   return std::nullopt;
 }
 
-// Starts one test, waits for its result and records it. `failed_fast` tells whether
-// fail-fast ends the run with this result.
-std::optional<platform::IoError> run_in_turn(const model::RunSettings& settings, PlannedTest& planned, bool skip,
-                                             model::RunTally& tally, reports::ReportSink& sink,
-                                             ResultReceiver& receiver, bool& failed_fast) {
-  if (auto error = sink.report_start(planned.test)) return error;
-  std::optional<WorkerHandle> worker = run_case(settings, skip, planned.id, std::move(planned.test), receiver.sender());
-  model::CompletedTest completed = receiver.recv();
+// Starts one test the way `cases` says, waits for its result and records it. `failed_fast`
+// tells whether fail-fast ends the run with this result.
+std::optional<platform::IoError> run_in_turn(Run& run, const RunContext& cases, PlannedTest& planned,
+                                             bool& failed_fast) {
+  if (auto error = run.sink.report_start(planned.test)) return error;
+  std::optional<WorkerHandle> worker = run_case(cases, planned.id, std::move(planned.test));
+  model::CompletedTest completed = run.receiver->recv();
   join_worker(std::move(worker), completed);
-  failed_fast = stops_fail_fast(settings, completed.verdict);
-  return record_result(tally, sink, std::move(completed));
+  failed_fast = stops_fail_fast(run.settings, completed.verdict);
+  return record_result(run, std::move(completed));
 }
 
-std::optional<platform::IoError> sequential_loop(const model::RunSettings& settings, std::vector<PlannedTest>& pending,
-                                                 bool skip, model::RunTally& tally, reports::ReportSink& sink,
-                                                 ResultReceiver& receiver) {
+std::optional<platform::IoError> sequential_loop(Run& run, std::vector<PlannedTest>& pending) {
   for (auto& planned : pending) {
     bool stop = false;
-    if (auto error = run_in_turn(settings, planned, skip, tally, sink, receiver, stop)) return error;
+    if (auto error = run_in_turn(run, run.cases, planned, stop)) return error;
     if (stop) break;
   }
   return std::nullopt;
@@ -102,10 +114,9 @@ struct WarningEntry {
 };
 
 // left_running: fail-fast cut the loop short while tests were still running.
-std::optional<platform::IoError> parallel_loop(const model::RunSettings& settings, std::vector<PlannedTest>& pending,
-                                               bool skip, std::size_t threads, model::RunTally& tally,
-                                               reports::ReportSink& sink, ResultReceiver& receiver,
-                                               const DriverOptions& options, bool& left_running) {
+std::optional<platform::IoError> parallel_loop(Run& run, std::vector<PlannedTest>& pending, std::size_t threads,
+                                               bool& left_running) {
+  const DriverOptions& options = run.options;
   std::map<model::TestId, std::optional<WorkerHandle>> running;
   std::deque<WarningEntry> warnings;
   std::size_t in_flight = 0;
@@ -114,13 +125,13 @@ std::optional<platform::IoError> parallel_loop(const model::RunSettings& setting
     while (in_flight < threads && next < pending.size()) {
       PlannedTest& planned = pending[next++];
       const Clock::time_point deadline = options.now() + options.warning_limit;
-      if (auto error = sink.report_start(planned.test)) return error;
+      if (auto error = run.sink.report_start(planned.test)) return error;
       const model::TestId id = planned.id;
       model::TestCase copy = planned.test;
       // The entry goes in before the worker exists: a test that runs on this thread (no
       // thread could be created) has already sent its result when run_case returns.
       running[id] = std::nullopt;
-      running[id] = run_case(settings, skip, id, std::move(planned.test), receiver.sender());
+      running[id] = run_case(run.cases, id, std::move(planned.test));
       warnings.push_back({id, std::move(copy), deadline});
       ++in_flight;
     }
@@ -128,16 +139,16 @@ std::optional<platform::IoError> parallel_loop(const model::RunSettings& setting
     std::optional<model::CompletedTest> completed;
     while (!completed) {
       if (warnings.empty()) {
-        completed = receiver.recv();
+        completed = run.receiver->recv();
         break;
       }
-      completed = receiver.recv_timeout(warnings.front().deadline - options.now());
+      completed = run.receiver->recv_timeout(warnings.front().deadline - options.now());
       const Clock::time_point now = options.now();
       while (!warnings.empty() && warnings.front().deadline <= now) {
         WarningEntry expired = std::move(warnings.front());
         warnings.pop_front();
         if (running.contains(expired.id)) {
-          if (auto error = sink.report_timeout(expired.test)) return error;
+          if (auto error = run.sink.report_timeout(expired.test)) return error;
         }
       }
     }
@@ -147,8 +158,8 @@ std::optional<platform::IoError> parallel_loop(const model::RunSettings& setting
     std::optional<WorkerHandle> worker = std::move(found->second);
     running.erase(found);
     join_worker(std::move(worker), *completed);
-    const bool stop = stops_fail_fast(settings, completed->verdict);
-    if (auto error = record_result(tally, sink, std::move(*completed))) return error;
+    const bool stop = stops_fail_fast(run.settings, completed->verdict);
+    if (auto error = record_result(run, std::move(*completed))) return error;
     --in_flight;
     if (stop) {
       left_running = !running.empty();
@@ -178,20 +189,26 @@ std::uint64_t name_column_width(std::span<const model::TestCase> cases) {
 }
 
 RunResult run_console(const model::RunSettings& settings, std::vector<model::TestCase> cases) {
-  const std::uint64_t width = name_column_width(cases);
-  std::unique_ptr<reports::ReportSink> sink = reports::make_run_sink(settings, reports::open_stdout_terminal(), width);
+  // The thread count is read once, here: the sink's layout and the run follow the same one.
+  model::RunSettings resolved = settings;
+  resolved.test_threads = model::effective_test_threads(settings);
+  const reports::RunSinkOptions options{model::color_enabled(settings), name_column_width(cases),
+                                        *resolved.test_threads > 1};
+  std::unique_ptr<reports::ReportSink> sink =
+      reports::make_run_sink(resolved, reports::open_stdout_terminal(), options);
   if (settings.junit_file) {
     auto junit = reports::make_junit_file_sink(*settings.junit_file);
     if (!junit) return io_failure(std::move(junit.error()));
     sink = std::make_unique<reports::TeeSink>(std::move(sink), std::move(*junit));
   }
-  return run_console(settings, std::move(cases), *sink, DriverOptions{});
+  return run_console(resolved, std::move(cases), *sink, DriverOptions{});
 }
 
 RunResult run_console(const model::RunSettings& settings, std::vector<model::TestCase> cases, reports::ReportSink& sink,
                       const DriverOptions& options) {
   const ExitDuringRun exit_guard;
-  model::RunTally tally;
+  Run run{settings, options, sink};
+  model::RunTally& tally = run.tally;
   if (settings.log_file) {
     auto log = platform::OutputFile::create(settings.log_file->string());
     if (!log) return io_failure(std::move(log.error()));
@@ -206,27 +223,23 @@ RunResult run_console(const model::RunSettings& settings, std::vector<model::Tes
   if (auto error = sink.begin_run(tally.total, plan.shuffle_seed)) return io_failure(std::move(*error));
 
   const std::size_t threads = model::effective_test_threads(settings);
-  const bool skip = !settings.run_tests;
-  // Workers that fail-fast leaves running may still deliver; their sends must not fail while
-  // the process winds down, so the receiver then lives until the process ends.
-  auto receiver = std::make_shared<ResultReceiver>();
   bool left_running = false;
   std::optional<platform::IoError> error;
   if (threads == 1) {
-    error = sequential_loop(settings, plan.tests, skip, tally, sink, *receiver);
+    error = sequential_loop(run, plan.tests);
   } else {
-    error = parallel_loop(settings, plan.tests, skip, threads, tally, sink, *receiver, options, left_running);
+    error = parallel_loop(run, plan.tests, threads, left_running);
   }
-  if (left_running || error) keep_until_exit(receiver);
+  if (left_running || error) keep_until_exit(run.receiver);
   if (error) return io_failure(std::move(*error));
 
   if (settings.run_benchmarks) {
-    // Every benchmark runs: fail-fast does not apply to them.
+    // Every benchmark runs, whether or not tests do; fail-fast does not apply to them.
+    RunContext benchmarks = run.cases;
+    benchmarks.skip = false;
     for (auto& planned : plan.benchmarks) {
       bool failed_fast = false;
-      if (auto failure = run_in_turn(settings, planned, false, tally, sink, *receiver, failed_fast)) {
-        return io_failure(std::move(*failure));
-      }
+      if (auto failure = run_in_turn(run, benchmarks, planned, failed_fast)) return io_failure(std::move(*failure));
     }
   }
 

@@ -10,6 +10,7 @@
 #include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic.hpp"
 #include "testrun/checks/stream_state.hpp"
+#include "testrun/model/environment.hpp"
 #include "testrun/model/numbers.hpp"
 #include "testrun/platform/backtrace.hpp"
 #include "testrun/platform/environment.hpp"
@@ -88,33 +89,31 @@ void send_result(const ResultSender& sender, model::CompletedTest completed) {
 // fresh capture buffer unless capture is off, timed when time limits apply, and sends the
 // assessed result; `adjust` may refine the verdict first.
 template <class Run, class Adjust>
-void run_captured(model::TestId id, model::TestCase test, bool no_capture,
-                  const std::optional<model::TimeLimits>& time_limits, const ResultSender& sender, Run&& run,
-                  Adjust&& adjust) {
+void run_captured(CaseJob job, Run&& run, Adjust&& adjust) {
   auto buffer = std::make_shared<checks::CaptureBuffer>();
   std::shared_ptr<checks::CaptureBuffer> previous;
-  if (!no_capture) {
+  if (!job.no_capture) {
     checks::install_capture_streams();
     previous = checks::set_output_capture(buffer);
   }
   checks::reset_standard_streams();
-  const RunningTest running(test.name);
+  const RunningTest running(job.test.name);
   std::optional<std::chrono::steady_clock::time_point> start;
-  if (time_limits) start = std::chrono::steady_clock::now();
-  const BodyOutcome outcome = run(test);
+  if (job.time_limits) start = std::chrono::steady_clock::now();
+  const BodyOutcome outcome = run(job.test);
   const std::optional<model::Duration> exec_time = elapsed_since(start);
-  if (!no_capture) set_output_capture(std::move(previous));
-  model::TestVerdict verdict = assess_outcome(test, outcome, time_limits, exec_time);
+  if (!job.no_capture) set_output_capture(std::move(previous));
+  model::TestVerdict verdict = assess_outcome(job.test, outcome, job.time_limits, exec_time);
   adjust(verdict);
-  send_result(sender, model::CompletedTest{id, std::move(test), std::move(verdict), exec_time, buffer->contents()});
+  send_result(job.sender,
+              model::CompletedTest{job.id, std::move(job.test), std::move(verdict), exec_time, buffer->contents()});
 }
 
 // Benchmarks run on the calling thread; in benchmark mode they are measured.
-void run_benchmark_case(const model::RunSettings& settings, model::TestId id, model::TestCase test,
-                        const model::Benchmark& bench, const ResultSender& sender) {
+void run_benchmark_case(CaseJob job, const model::Benchmark& bench) {
   model::BenchSummary summary;
   run_captured(
-      id, std::move(test), settings.no_capture, settings.time_limits, sender,
+      std::move(job),
       [&](const model::TestCase& running) { return run_body(running, [&] { summary = run_benchmark(bench.run); }); },
       [&](model::TestVerdict& verdict) {
         if (std::holds_alternative<model::Passed>(verdict)) verdict = model::Measured{summary};
@@ -165,10 +164,9 @@ model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome
   return verdict;
 }
 
-void execute_case(model::TestId id, model::TestCase test, bool no_capture,
-                  const std::optional<model::TimeLimits>& time_limits, const ResultSender& sender) {
+void execute_case(CaseJob job) {
   run_captured(
-      id, std::move(test), no_capture, time_limits, sender,
+      std::move(job),
       [](const model::TestCase& running) -> BodyOutcome {
         if (const auto* plain = std::get_if<model::PlainTest>(&running.body)) return run_plain_body(running, *plain);
         if (const auto* bench = std::get_if<model::Benchmark>(&running.body)) {
@@ -198,37 +196,24 @@ platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawn
   return WorkerHandle{std::move(*thread), std::move(panicked)};
 }
 
-std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id,
-                                     model::TestCase test, const ResultSender& sender) {
-  return run_case(settings, skip, id, std::move(test), sender, platform::spawn_thread);
-}
-
-std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id,
-                                     model::TestCase test, const ResultSender& sender, const ThreadSpawner& spawner) {
-  if (skip || test.ignore) {
-    send_result(sender, model::CompletedTest{id, std::move(test), model::Ignored{}, std::nullopt, {}});
+std::optional<WorkerHandle> run_case(const RunContext& run, model::TestId id, model::TestCase test) {
+  if (run.skip || test.ignore) {
+    send_result(run.sender, model::CompletedTest{id, std::move(test), model::Ignored{}, std::nullopt, {}});
     return std::nullopt;
   }
-  if (const auto* bench = std::get_if<model::Benchmark>(&test.body)) {
+  CaseJob job{id, std::move(test), run.settings.no_capture, run.settings.time_limits, run.sender};
+  if (const auto* bench = std::get_if<model::Benchmark>(&job.test.body)) {
     const model::Benchmark body = *bench;
-    run_benchmark_case(settings, id, std::move(test), body, sender);
+    run_benchmark_case(std::move(job), body);
     return std::nullopt;
   }
   // Shared with the thread so that the test is still here when creation fails.
-  struct Job {
-    model::TestId id;
-    model::TestCase test;
-    bool no_capture;
-    std::optional<model::TimeLimits> time_limits;
-    ResultSender sender;
-  };
-  auto job = std::make_shared<Job>(Job{id, std::move(test), settings.no_capture, settings.time_limits, sender});
-  auto worker = spawn_worker(spawner, job->test.name, model::worker_stack_size(), [job] {
-    execute_case(job->id, std::move(job->test), job->no_capture, job->time_limits, job->sender);
-  });
+  auto shared = std::make_shared<CaseJob>(std::move(job));
+  auto worker = spawn_worker(run.spawner, shared->test.name, model::worker_stack_size(),
+                             [shared] { execute_case(std::move(*shared)); });
   if (worker) return std::move(*worker);
   if (worker.error() == std::errc::resource_unavailable_try_again) {
-    execute_case(job->id, std::move(job->test), job->no_capture, job->time_limits, job->sender);
+    execute_case(std::move(*shared));
     return std::nullopt;
   }
   checks::panic("failed to spawn thread to run test: " + describe_os_error(worker.error()));

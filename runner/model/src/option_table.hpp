@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "testrun/model/environment.hpp"
 #include "testrun/model/numbers.hpp"
 #include "testrun/model/settings.hpp"
-#include "testrun/platform/environment.hpp"
 
 namespace testrun::model::options {
 
@@ -218,7 +218,7 @@ inline Refusal enable_unstable_options(Found found, Derivation& d) {
     return std::nullopt;
   }
   // Open already (a project's own executable): -Z unstable-options is accepted and changes nothing.
-  if (!d.unstable && !platform::env_var("TESTRUN_UNSTABLE")) {
+  if (!d.unstable && !unstable_options_allowed()) {
     return "the option `Z` is only accepted on the nightly compiler";
   }
   if (found.front() != "unstable-options") {

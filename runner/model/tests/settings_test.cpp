@@ -1,4 +1,4 @@
-#include "testrun/model/settings.hpp"
+#include "testrun/model/environment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "test_support/quiet_panics.hpp"
 #include "testrun/checks/panic.hpp"
 #include "testrun/model/numbers.hpp"
+#include "testrun/model/settings.hpp"
 #include "testrun/platform/processors.hpp"
 #include "testrun/platform/standard_streams.hpp"
 

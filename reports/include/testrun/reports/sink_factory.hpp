@@ -14,7 +14,7 @@ namespace testrun::reports {
 struct RunSinkOptions {
   bool use_colour = false;       // color_enabled(settings)
   std::uint64_t name_width = 0;  // the longest benchmark name among the cases, 0 when none
-  bool multithreaded = false;    // effective_test_threads(settings) > 1
+  bool multithreaded = false;    // the run's thread count is above 1
 };
 
 // The sink of a run by `settings.format`: Pretty/Terse get the options and the time
@@ -22,11 +22,6 @@ struct RunSinkOptions {
 // opened: the sink then writes plain to standard output.
 std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings, std::unique_ptr<Terminal> terminal,
                                           const RunSinkOptions& options);
-
-// As above, with colour from color_enabled and multithreaded from effective_test_threads
-// (which reads TESTRUN_THREADS and panics on a malformed value).
-std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings, std::unique_ptr<Terminal> terminal,
-                                          std::uint64_t name_width);
 
 // A JUnit sink of its own file, created (or truncated) at path: the document a build farm
 // collects beside whatever the run shows on standard output.

@@ -115,7 +115,7 @@ TEST(RunCase, IgnoredAndSkippedTestsNeverRun) {
       return std::optional<std::string>();
     });
     test.ignore = !skip;
-    const auto handle = run_case(model::RunSettings{}, skip, 7, test, receiver.sender());
+    const auto handle = run_case({model::RunSettings{}, skip, receiver.sender()}, 7, test);
     EXPECT_FALSE(handle.has_value());
     const model::CompletedTest completed = receiver.recv();
     EXPECT_EQ(completed.id, 7u);
@@ -136,7 +136,7 @@ TEST(RunCase, WorkerThreadIsNamedAfterTheTestAndCapturesItsOutput) {
     checks::panic("checked", checks::PanicLocation{"file.cpp", 3, 9});
     return std::optional<std::string>();
   });
-  auto handle = run_case(model::RunSettings{}, false, 1, test, receiver.sender());
+  auto handle = run_case({model::RunSettings{}, false, receiver.sender()}, 1, test);
   ASSERT_TRUE(handle.has_value());
   model::CompletedTest completed = receiver.recv();
   join_worker(std::move(handle), completed);
@@ -157,7 +157,7 @@ TEST(RunCase, NoCaptureLeavesTheBufferEmptyAndTimeLimitsMeasure) {
     std::this_thread::sleep_for(5ms);
     return std::optional<std::string>();
   });
-  auto handle = run_case(settings, false, 1, test, receiver.sender());
+  auto handle = run_case({settings, false, receiver.sender()}, 1, test);
   model::CompletedTest completed = receiver.recv();
   join_worker(std::move(handle), completed);
   EXPECT_EQ(completed.captured_output, "");
@@ -169,7 +169,7 @@ TEST(RunCase, FailureTextIsAPanicValueWithoutAReport) {
   ResultReceiver receiver;
   model::TestCase test = make_test("text", [] { return std::optional<std::string>("the reason"); });
   test.panic_expectation = model::MustPanicWith{"reason"};
-  auto handle = run_case(model::RunSettings{}, false, 1, test, receiver.sender());
+  auto handle = run_case({model::RunSettings{}, false, receiver.sender()}, 1, test);
   model::CompletedTest completed = receiver.recv();
   join_worker(std::move(handle), completed);
   EXPECT_EQ(verdict_text(completed.verdict), "Passed");
@@ -188,7 +188,7 @@ TEST(RunCase, WouldBlockRunsTheTestOnTheCallingThread) {
     return platform::Expected<platform::Thread, std::error_code>(
         platform::Unexpected<std::error_code>(std::make_error_code(std::errc::resource_unavailable_try_again)));
   };
-  const auto handle = run_case(model::RunSettings{}, false, 3, test, receiver.sender(), would_block);
+  const auto handle = run_case({model::RunSettings{}, false, receiver.sender(), would_block}, 3, test);
   EXPECT_FALSE(handle.has_value());
   EXPECT_EQ(ran_on, caller);
   EXPECT_EQ(verdict_text(receiver.recv().verdict), "Passed");
@@ -204,7 +204,7 @@ TEST(RunCase, OtherSpawnFailuresPanic) {
   checks::install_capture_streams();
   auto previous = checks::set_output_capture(buffer);
   try {
-    run_case(model::RunSettings{}, false, 3, make_test("t"), receiver.sender(), failing);
+    run_case({model::RunSettings{}, false, receiver.sender(), failing}, 3, make_test("t"));
     ADD_FAILURE() << "no panic";
   } catch (const checks::Panic& raised) {
     checks::panic_caught();
@@ -234,13 +234,11 @@ TEST(Capture, ConcurrentTestsKeepTheirOutputApart) {
   std::vector<std::optional<WorkerHandle>> handles;
   for (int t = 0; t < 4; ++t) {
     const std::string tag = "tag" + std::to_string(t);
-    handles.push_back(run_case(model::RunSettings{}, false, static_cast<model::TestId>(t),
-                               make_test(tag,
-                                         [tag] {
-                                           for (int i = 0; i < 200; ++i) std::cout << tag << ' ' << i << '\n';
-                                           return std::optional<std::string>();
-                                         }),
-                               receiver.sender()));
+    handles.push_back(
+        run_case({model::RunSettings{}, false, receiver.sender()}, static_cast<model::TestId>(t), make_test(tag, [tag] {
+                   for (int i = 0; i < 200; ++i) std::cout << tag << ' ' << i << '\n';
+                   return std::optional<std::string>();
+                 })));
   }
   for (int t = 0; t < 4; ++t) {
     model::CompletedTest completed = receiver.recv();
@@ -272,7 +270,7 @@ TEST(Capture, ThreadsTheBodyStartsWriteIntoItsCaptureForTheirWholeLife) {
     });
     return std::optional<std::string>();
   });
-  auto handle = run_case(model::RunSettings{}, false, 1, test, receiver.sender());
+  auto handle = run_case({model::RunSettings{}, false, receiver.sender()}, 1, test);
   model::CompletedTest completed = receiver.recv();
   join_worker(std::move(handle), completed);
 #ifndef _WIN32

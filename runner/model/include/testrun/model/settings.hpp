@@ -58,34 +58,7 @@ struct RunSettings {
   friend bool operator==(const RunSettings&, const RunSettings&) = default;
 };
 
-// test_threads, else TESTRUN_THREADS (re-read on every call; a malformed value panics),
-// else the processors this process may run on, else 1.
-std::size_t effective_test_threads(const RunSettings& settings);
-
 // Always: true; Never: false; Auto: capture is on and standard output is a terminal.
 bool color_enabled(const RunSettings& settings);
-
-// Whether a switch variable (TESTRUN_NOCAPTURE, TESTRUN_SHUFFLE) is on: set to anything but
-// exactly "0". Unset or not valid UTF-8 is off.
-bool env_switch_on(const char* variable);
-
-// The thresholds of one category from its variable, "WARN_TIME,CRITICAL_TIME" in whole
-// milliseconds, or fallback when the variable is unset. Panics when the value is malformed.
-TimeLimit time_limit_from_env(const char* variable, TimeLimit fallback);
-
-// TimeLimits read from TESTRUN_TIME_UNIT, TESTRUN_TIME_INTEGRATION and TESTRUN_TIME_DOCTEST,
-// in that order, each falling back to its default. Panics on the first malformed value.
-TimeLimits time_limits_from_env(bool fail_on_excess);
-
-// TESTRUN_SHUFFLE_SEED as an unsigned 64-bit number; nothing when unset. Panics when malformed.
-std::optional<std::uint64_t> shuffle_seed_from_env();
-
-// The stack size TESTRUN_MIN_STACK gives: an unsigned decimal (optional leading "+", no
-// overflow of 64 bits) in bytes; 2 MiB for anything else, unset included.
-std::size_t parse_min_stack(std::optional<std::string_view> value);
-
-// The worker stack size, read from TESTRUN_MIN_STACK at the first call and kept for the
-// rest of the process.
-std::size_t worker_stack_size();
 
 }  // namespace testrun::model

@@ -39,20 +39,34 @@ struct WorkerHandle {
 using ThreadSpawner = std::function<platform::Expected<platform::Thread, std::error_code>(
     std::string name, std::size_t stack_size, std::function<void()> body)>;
 
+// How every case of one run starts: the run's settings, whether bodies run at all (skip: a
+// run that only reports what it would run), where results go and how workers start.
+struct RunContext {
+  const model::RunSettings& settings;
+  bool skip = false;
+  ResultSender sender;
+  ThreadSpawner spawner = platform::spawn_thread;
+};
+
+// One test as the thread that runs it gets it, with what the run says about running it.
+struct CaseJob {
+  model::TestId id = 0;
+  model::TestCase test;
+  bool no_capture = false;
+  std::optional<model::TimeLimits> time_limits;
+  ResultSender sender;
+};
+
 // Settles whether the test runs (ignored or skip: an Ignored result is sent at once),
 // runs a benchmark on the calling thread, or starts the worker thread that runs
 // execute_case. Returns the worker's handle when one was started. Creation that would
 // block runs the test on the calling thread; any other creation failure panics.
-std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id,
-                                     model::TestCase test, const ResultSender& sender);
-std::optional<WorkerHandle> run_case(const model::RunSettings& settings, bool skip, model::TestId id,
-                                     model::TestCase test, const ResultSender& sender, const ThreadSpawner& spawner);
+std::optional<WorkerHandle> run_case(const RunContext& run, model::TestId id, model::TestCase test);
 
 // Runs the body with output capture (unless no_capture), times it when time limits are
 // given, settles the verdict and sends exactly one CompletedTest. Panics when the
 // receiver is gone.
-void execute_case(model::TestId id, model::TestCase test, bool no_capture,
-                  const std::optional<model::TimeLimits>& time_limits, const ResultSender& sender);
+void execute_case(CaseJob job);
 
 // The verdict of a body's outcome under its panic expectation, then the time check. Pure.
 model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome& outcome,
