@@ -40,6 +40,9 @@ bool stops_fail_fast(const model::RunSettings& settings, const model::TestVerdic
 // One run as it goes from test to test: its settings and clock, the sink its events go to,
 // the tally, the channel its results come back on, and how its cases start.
 struct Run {
+  Run(const model::RunSettings& run_settings, const DriverOptions& run_options, reports::ReportSink& run_sink)
+      : settings(run_settings), options(run_options), sink(run_sink) {}
+
   const model::RunSettings& settings;
   const DriverOptions& options;
   reports::ReportSink& sink;
@@ -207,7 +210,7 @@ RunResult run_console(const model::RunSettings& settings, std::vector<model::Tes
 RunResult run_console(const model::RunSettings& settings, std::vector<model::TestCase> cases, reports::ReportSink& sink,
                       const DriverOptions& options) {
   const ExitDuringRun exit_guard;
-  Run run{settings, options, sink};
+  Run run(settings, options, sink);
   model::RunTally& tally = run.tally;
   if (settings.log_file) {
     auto log = platform::OutputFile::create(settings.log_file->string());
