@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "testrun/reports/internal/expand.hpp"
+#include "testrun/terminal/internal/expand.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first bytes choose up to nine parameters, the rest is the capability.
@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size -= 4;
   }
   const std::string_view capability(reinterpret_cast<const char*>(data), size);
-  (void)testrun::reports::expand_capability(capability, std::span<const std::int32_t>(params, count));
+  (void)testrun::terminal::expand_capability(capability, std::span<const std::int32_t>(params, count));
   return 0;
 }

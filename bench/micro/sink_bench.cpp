@@ -16,9 +16,9 @@
 #include "testrun/reports/internal/pretty_sink.hpp"
 #include "testrun/reports/internal/terse_sink.hpp"
 #include "testrun/reports/run_log.hpp"
-#include "testrun/reports/terminal.hpp"
 #include "testrun/runner/internal/execution.hpp"
 #include "testrun/runner/internal/result_channel.hpp"
+#include "testrun/terminal/terminal.hpp"
 
 namespace {
 
@@ -30,8 +30,8 @@ int dev_null() {
   return file.descriptor();
 }
 
-std::unique_ptr<testrun::reports::Terminal> null_terminal() {
-  return std::make_unique<testrun::reports::PlainTerminal>(dev_null());
+std::unique_ptr<testrun::terminal::Terminal> null_terminal() {
+  return std::make_unique<testrun::terminal::PlainTerminal>(dev_null());
 }
 
 testrun::model::CompletedTest passing_test() {

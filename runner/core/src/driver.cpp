@@ -14,11 +14,11 @@
 #include "testrun/reports/run_log.hpp"
 #include "testrun/reports/sink_factory.hpp"
 #include "testrun/reports/tee_sink.hpp"
-#include "testrun/reports/terminal.hpp"
 #include "testrun/runner/internal/execution.hpp"
 #include "testrun/runner/internal/exits.hpp"
 #include "testrun/runner/internal/result_channel.hpp"
 #include "testrun/runner/internal/selection.hpp"
+#include "testrun/terminal/terminal.hpp"
 #include "testrun/text/utf8.hpp"
 
 namespace testrun::runner {
@@ -198,7 +198,7 @@ RunResult run_console(const model::RunSettings& settings, std::vector<model::Tes
   const reports::RunSinkOptions options{model::color_enabled(settings), name_column_width(cases),
                                         *resolved.test_threads > 1};
   std::unique_ptr<reports::ReportSink> sink =
-      reports::make_run_sink(resolved, reports::open_stdout_terminal(), options);
+      reports::make_run_sink(resolved, terminal::open_stdout_terminal(), options);
   if (settings.junit_file) {
     auto junit = reports::make_junit_file_sink(*settings.junit_file);
     if (!junit) return io_failure(std::move(junit.error()));

@@ -12,7 +12,7 @@
 namespace testrun::runner {
 
 platform::IoStatus list_cases(const model::RunSettings& settings, std::span<const model::TestCase> cases,
-                              std::unique_ptr<reports::Terminal> terminal) {
+                              std::unique_ptr<terminal::Terminal> terminal) {
   const auto sink = reports::make_listing_sink(settings, std::move(terminal));
   return list_cases(settings, cases, *sink);
 }

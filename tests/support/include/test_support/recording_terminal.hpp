@@ -11,15 +11,15 @@
 #include <string_view>
 #include <system_error>
 
-#include "testrun/reports/terminal.hpp"
+#include "testrun/terminal/terminal.hpp"
 
 namespace test_support {
 
-using testrun::reports::CYAN;
-using testrun::reports::GREEN;
-using testrun::reports::RED;
-using testrun::reports::Terminal;
-using testrun::reports::YELLOW;
+using testrun::terminal::CYAN;
+using testrun::terminal::GREEN;
+using testrun::terminal::RED;
+using testrun::terminal::Terminal;
+using testrun::terminal::YELLOW;
 
 struct Recording {
   std::string text;    // the bytes written, without colour markers
@@ -32,13 +32,13 @@ struct Recording {
 
 inline std::string colour_marker(std::uint32_t colour) {
   switch (colour) {
-    case RED:
+    case testrun::terminal::RED:
       return "<red>";
-    case GREEN:
+    case testrun::terminal::GREEN:
       return "<green>";
-    case YELLOW:
+    case testrun::terminal::YELLOW:
       return "<yellow>";
-    case CYAN:
+    case testrun::terminal::CYAN:
       return "<cyan>";
     default:
       return "<colour " + std::to_string(colour) + ">";

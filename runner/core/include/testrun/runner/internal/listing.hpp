@@ -8,7 +8,7 @@
 #include "testrun/model/test_case.hpp"
 #include "testrun/platform/io_error.hpp"
 #include "testrun/reports/report_sink.hpp"
-#include "testrun/reports/terminal.hpp"
+#include "testrun/terminal/terminal.hpp"
 
 namespace testrun::runner {
 
@@ -16,7 +16,7 @@ namespace testrun::runner {
 // on the terminal or in the log, stops the listing and is returned. Never runs a body,
 // starts a thread or reads the thread count.
 platform::IoStatus list_cases(const model::RunSettings& settings, std::span<const model::TestCase> cases,
-                              std::unique_ptr<reports::Terminal> terminal);
+                              std::unique_ptr<terminal::Terminal> terminal);
 
 // As above, through the given sink instead of the one the format chooses.
 platform::IoStatus list_cases(const model::RunSettings& settings, std::span<const model::TestCase> cases,

@@ -1,0 +1,58 @@
+#pragma once
+// The JUnit XML report for build servers. The suite element carries the totals, so the
+// declaration is written when the run begins, each result's element is kept as text, and
+// the rest of the one-line document is written when the run ends.
+#include <memory>
+#include <string>
+
+#include "testrun/reports/report_sink.hpp"
+#include "testrun/terminal/terminal.hpp"
+
+namespace testrun::reports {
+
+// Class name and name of a test in the document.
+struct JunitNames {
+  std::string class_name;
+  std::string name;
+};
+
+// By category: Unit splits the name at every "::" (class name all parts but the last,
+// "root" when there is one part); Integration is "integration" with the whole name;
+// Documentation splits at " - " into class name and name, white space trimmed (a name
+// that does not split into exactly two parts is treated like Unspecified); Unspecified is
+// "unknown" with the whole name.
+JunitNames junit_names(const model::TestCase& test);
+
+class JunitSink final : public ReportSink {
+public:
+  // The sink owns its terminal (never null); colours are never switched.
+  explicit JunitSink(std::unique_ptr<terminal::Terminal> terminal);
+
+  // Listing is not supported by this format: each returns an error whose text is
+  // "not yet implemented!" and writes nothing.
+  platform::IoStatus begin_discovery() override;
+  platform::IoStatus report_discovered(const model::TestCase& test, std::string_view kind) override;
+  platform::IoStatus end_discovery(const DiscoveryCounts& counts) override;
+
+  // Writes the XML declaration only.
+  platform::IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
+  // Nothing to write.
+  platform::IoStatus report_start(const model::TestCase& test) override;
+  platform::IoStatus report_timeout(const model::TestCase& test) override;
+  // Keeps the result's element (none for an ignored test); writes nothing.
+  platform::IoStatus report_result(const model::CompletedTest& completed, const model::RunTally& tally) override;
+  // Writes the rest of the document with the kept elements, which it consumes.
+  platform::Expected<bool, platform::IoError> end_run(const model::RunTally& tally) override;
+  // Writes <report total_time="…" compilation_time="…"></report> and a line feed.
+  platform::IoStatus report_merged_times(double total_seconds, double compilation_seconds) override;
+
+private:
+  platform::IoStatus emit(const std::string& text);
+
+  std::unique_ptr<terminal::Terminal> terminal_;
+  // The <testcase> elements so far, in result order: only their text is needed, and it is
+  // far smaller than the results themselves.
+  std::string testcases_;
+};
+
+}  // namespace testrun::reports

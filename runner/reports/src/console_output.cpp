@@ -1,0 +1,113 @@
+#include "console_output.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "testrun/reports/internal/format.hpp"
+#include "testrun/text/utf8.hpp"
+
+namespace testrun::reports::console {
+
+platform::IoStatus ConsoleOutput::plain(std::string_view text) {
+  if (batch_) {
+    pending_ += text;
+    return std::nullopt;
+  }
+  if (auto error = terminal_.write(text)) return error;
+  return terminal_.flush();
+}
+
+platform::IoStatus ConsoleOutput::finish() {
+  if (pending_.empty()) return std::nullopt;
+  if (auto error = terminal_.write(pending_)) return error;
+  pending_.clear();
+  return terminal_.flush();
+}
+
+platform::IoStatus ConsoleOutput::coloured(std::string_view text, std::uint32_t colour) {
+  if (!use_colour_) return plain(text);
+  if (auto error = finish()) return error;
+  if (auto set = terminal_.set_foreground(colour); !set) return set.error();
+  if (auto error = terminal_.write(text)) return error;
+  if (auto reset = terminal_.reset_colours(); !reset) return reset.error();
+  return terminal_.flush();
+}
+
+std::string run_header(std::uint64_t count, std::optional<std::uint64_t> seed) {
+  std::string text = "\nrunning " + std::to_string(count) + (count == 1 ? " test" : " tests");
+  if (seed) text += " (shuffle seed: " + std::to_string(*seed) + ")";
+  return text + "\n";
+}
+
+std::string name_prefix(const model::TestCase& test, std::uint64_t name_width) {
+  std::string text = "test " + filled_name(test, name_width);
+  if (const auto mode = model::mode_text(test)) {
+    text += " - ";
+    text += *mode;
+  }
+  return text + " ... ";
+}
+
+std::string listing_line(const model::TestCase& test, std::string_view kind) {
+  std::string text = test.name + ": ";
+  text += kind;
+  return text + "\n";
+}
+
+std::string timeout_line(const model::TestCase& test) {
+  return "test " + test.name + " has been running for over 60 seconds\n";
+}
+
+std::string merged_times_line(double total_seconds, double compilation_seconds) {
+  return "all doctests ran in " + fixed_decimal(total_seconds, 2) + "s; merged doctests compilation took " +
+         fixed_decimal(compilation_seconds, 2) + "s\n";
+}
+
+platform::IoStatus write_section(ConsoleOutput& out, std::string_view title,
+                                 std::span<const model::TestOutput> entries) {
+  std::string heading = "\n";
+  heading += title;
+  heading += ":\n";
+  if (auto error = out.plain(heading)) return error;
+
+  std::vector<std::string_view> names;
+  std::string block;
+  for (const auto& entry : entries) {
+    names.emplace_back(entry.test.name);
+    if (entry.output.empty()) continue;
+    block += "---- " + entry.test.name + " stdout ----\n";
+    block += text::lossy_utf8(entry.output);
+    block += "\n";
+  }
+  if (!block.empty()) {
+    if (auto error = out.plain("\n")) return error;
+    if (auto error = out.plain(block)) return error;
+  }
+
+  if (auto error = out.plain(heading)) return error;
+  // std::string_view compares as unsigned bytes (char_traits<char>::compare uses memcmp).
+  std::sort(names.begin(), names.end());
+  for (const auto name : names) {
+    std::string line = "    ";
+    line += name;
+    line += "\n";
+    if (auto error = out.plain(line)) return error;
+  }
+  return std::nullopt;
+}
+
+platform::IoStatus write_summary(ConsoleOutput& out, const model::RunTally& tally) {
+  if (auto error = out.plain("\ntest result: ")) return error;
+  const bool ok = tally.failed == 0;
+  if (auto error = out.coloured(ok ? "ok" : "FAILED", ok ? terminal::GREEN : terminal::RED)) return error;
+  std::string counts = ". " + std::to_string(tally.passed) + " passed; " + std::to_string(tally.failed) + " failed; " +
+                       std::to_string(tally.ignored) + " ignored; " + std::to_string(tally.measured) + " measured; " +
+                       std::to_string(tally.filtered_out) + " filtered out";
+  if (auto error = out.plain(counts)) return error;
+  if (tally.elapsed) {
+    if (auto error = out.plain("; finished in " + format_run_time(*tally.elapsed))) return error;
+  }
+  return out.plain("\n\n");
+}
+
+}  // namespace testrun::reports::console

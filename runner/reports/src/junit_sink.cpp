@@ -1,0 +1,173 @@
+#include "testrun/reports/internal/junit_sink.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "testrun/reports/internal/format.hpp"
+#include "testrun/reports/internal/xml_writer.hpp"
+#include "testrun/text/unicode.hpp"
+#include "testrun/text/utf8.hpp"
+
+namespace testrun::reports {
+namespace {
+
+std::string trim_white_space(std::string_view bytes) {
+  const std::string text = text::lossy_utf8(bytes);
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    if (!text::is_white_space(text::next_scalar(text, i))) {
+      if (begin == text.size()) begin = start;
+      end = i;
+    }
+  }
+  return begin < end ? text.substr(begin, end - begin) : std::string();
+}
+
+// Splits at every non-overlapping occurrence of the separator, scanning left to right.
+std::vector<std::string_view> split_all(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> parts;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t hit = text.find(separator, pos);
+    if (hit == std::string_view::npos) break;
+    parts.push_back(text.substr(pos, hit - pos));
+    pos = hit + separator.size();
+  }
+  parts.push_back(text.substr(pos));
+  return parts;
+}
+
+platform::IoError not_implemented() {
+  return platform::IoError{std::make_error_code(std::errc::function_not_supported), "not yet implemented!"};
+}
+
+void open_testcase(std::string& out, std::string_view class_name, std::string_view name, double seconds) {
+  out += "<testcase classname=\"";
+  append_xml_attribute(out, class_name);
+  out += "\" name=\"";
+  append_xml_attribute(out, name);
+  out += "\" time=\"";
+  out += shortest_decimal(seconds);
+  out += '"';
+}
+
+void append_system_out(std::string& out, std::string_view captured_output) {
+  out += "<system-out>";
+  append_cdata(out, captured_output);
+  out += "</system-out>";
+}
+
+}  // namespace
+
+JunitNames junit_names(const model::TestCase& test) {
+  switch (test.category) {
+    case model::TestCategory::Unit: {
+      const auto parts = split_all(test.name, "::");
+      if (parts.size() == 1) return {"root", test.name};
+      const std::string_view last = parts.back();
+      // Everything before the last separator is the other parts joined again with "::".
+      const std::size_t prefix = test.name.size() - last.size() - 2;
+      return {test.name.substr(0, prefix), std::string(last)};
+    }
+    case model::TestCategory::Integration:
+      return {"integration", test.name};
+    case model::TestCategory::Documentation: {
+      const auto parts = split_all(test.name, " - ");
+      if (parts.size() == 2) return {trim_white_space(parts[0]), trim_white_space(parts[1])};
+      break;
+    }
+    case model::TestCategory::Unspecified:
+      break;
+  }
+  return {"unknown", test.name};
+}
+
+JunitSink::JunitSink(std::unique_ptr<terminal::Terminal> terminal) : terminal_(std::move(terminal)) {}
+
+platform::IoStatus JunitSink::emit(const std::string& text) {
+  if (auto error = terminal_->write(text)) return error;
+  return terminal_->flush();
+}
+
+platform::IoStatus JunitSink::begin_discovery() { return not_implemented(); }
+
+platform::IoStatus JunitSink::report_discovered(const model::TestCase&, std::string_view) { return not_implemented(); }
+
+platform::IoStatus JunitSink::end_discovery(const DiscoveryCounts&) { return not_implemented(); }
+
+platform::IoStatus JunitSink::begin_run(std::uint64_t, std::optional<std::uint64_t>) {
+  return emit("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+}
+
+platform::IoStatus JunitSink::report_start(const model::TestCase&) { return std::nullopt; }
+
+platform::IoStatus JunitSink::report_timeout(const model::TestCase&) { return std::nullopt; }
+
+platform::IoStatus JunitSink::report_result(const model::CompletedTest& completed, const model::RunTally& tally) {
+  const JunitNames names = junit_names(completed.test);
+  const double seconds = seconds_of(completed.exec_time.value_or(model::Duration{}));
+  const bool has_output = !completed.captured_output.empty();
+  std::string& doc = testcases_;
+  std::visit(
+      [&](const auto& verdict) {
+        using V = std::decay_t<decltype(verdict)>;
+        if constexpr (std::is_same_v<V, model::Passed>) {
+          open_testcase(doc, names.class_name, names.name, seconds);
+          if (has_output && tally.show_output) {
+            doc += '>';
+            append_system_out(doc, completed.captured_output);
+            doc += "</testcase>";
+          } else {
+            doc += "/>";
+          }
+        } else if constexpr (std::is_same_v<V, model::Failed> || std::is_same_v<V, model::FailedWithMessage>) {
+          open_testcase(doc, names.class_name, names.name, seconds);
+          doc += '>';
+          if constexpr (std::is_same_v<V, model::FailedWithMessage>) {
+            doc += "<failure message=\"";
+            append_xml_attribute(doc, verdict.message);
+            doc += "\" type=\"assert\"/>";
+          } else {
+            doc += "<failure type=\"assert\"/>";
+          }
+          if (has_output) append_system_out(doc, completed.captured_output);
+          doc += "</testcase>";
+        } else if constexpr (std::is_same_v<V, model::TimedOut>) {
+          open_testcase(doc, names.class_name, names.name, seconds);
+          doc += "><failure type=\"timeout\"/></testcase>";
+        } else if constexpr (std::is_same_v<V, model::Measured>) {
+          open_testcase(doc, "benchmark::" + names.class_name, names.name, verdict.summary.sum);
+          doc += " />";
+        }
+        // Ignored tests get no element: the skipped attribute counts them.
+      },
+      completed.verdict);
+  return std::nullopt;
+}
+
+platform::Expected<bool, platform::IoError> JunitSink::end_run(const model::RunTally& tally) {
+  const std::string testcases = std::exchange(testcases_, {});
+  std::string doc = "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
+                    std::to_string(tally.failed) + "\" tests=\"" + std::to_string(tally.total) + "\" skipped=\"" +
+                    std::to_string(tally.ignored) + "\" >";
+  doc.reserve(doc.size() + testcases.size() + 64);
+  doc += testcases;
+  doc += "<system-out/><system-err/></testsuite></testsuites>\n";
+  if (auto error = emit(doc)) return platform::Unexpected(std::move(*error));
+  return tally.failed == 0;
+}
+
+platform::IoStatus JunitSink::report_merged_times(double total_seconds, double compilation_seconds) {
+  return emit("<report total_time=\"" + shortest_decimal(total_seconds) + "\" compilation_time=\"" +
+              shortest_decimal(compilation_seconds) + "\"></report>\n");
+}
+
+}  // namespace testrun::reports

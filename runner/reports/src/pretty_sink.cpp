@@ -1,0 +1,123 @@
+#include "testrun/reports/internal/pretty_sink.hpp"
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "console_output.hpp"
+#include "testrun/reports/internal/format.hpp"
+
+namespace testrun::reports {
+
+using console::ConsoleOutput;
+
+PrettySink::PrettySink(std::unique_ptr<terminal::Terminal> terminal, ConsoleOptions options)
+    : terminal_(std::move(terminal)), options_(std::move(options)) {}
+
+platform::IoStatus PrettySink::begin_discovery() { return std::nullopt; }
+
+platform::IoStatus PrettySink::report_discovered(const model::TestCase& test, std::string_view kind) {
+  return ConsoleOutput(*terminal_, false).plain(console::listing_line(test, kind));
+}
+
+platform::IoStatus PrettySink::end_discovery(const DiscoveryCounts& counts) {
+  ConsoleOutput out(*terminal_, false);
+  if (counts.tests != 0 || counts.benchmarks != 0) {
+    if (auto error = out.plain("\n")) return error;
+  }
+  const std::string tests = counts.tests == 1 ? "1 test" : std::to_string(counts.tests) + " tests";
+  const std::string benchmarks =
+      counts.benchmarks == 1 ? "1 benchmark" : std::to_string(counts.benchmarks) + " benchmarks";
+  return out.plain(tests + ", " + benchmarks + "\n");
+}
+
+platform::IoStatus PrettySink::begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) {
+  return ConsoleOutput(*terminal_, options_.use_colour).plain(console::run_header(test_count, shuffle_seed));
+}
+
+platform::IoStatus PrettySink::report_start(const model::TestCase& test) {
+  // In a parallel run the whole line is written when the result arrives, so that lines of
+  // tests finishing in between do not interleave with it.
+  if (options_.multithreaded) return std::nullopt;
+  return ConsoleOutput(*terminal_, options_.use_colour).plain(console::name_prefix(test, options_.name_width));
+}
+
+platform::IoStatus PrettySink::report_timeout(const model::TestCase& test) {
+  return ConsoleOutput(*terminal_, options_.use_colour).plain(console::timeout_line(test));
+}
+
+namespace {
+
+platform::IoStatus write_verdict(ConsoleOutput& out, const model::CompletedTest& completed) {
+  return std::visit(
+      [&](const auto& verdict) -> platform::IoStatus {
+        using V = std::decay_t<decltype(verdict)>;
+        if constexpr (std::is_same_v<V, model::Passed>) {
+          return out.coloured("ok", terminal::GREEN);
+        } else if constexpr (std::is_same_v<V, model::Failed> || std::is_same_v<V, model::FailedWithMessage>) {
+          return out.coloured("FAILED", terminal::RED);
+        } else if constexpr (std::is_same_v<V, model::TimedOut>) {
+          return out.coloured("FAILED (time limit exceeded)", terminal::RED);
+        } else if constexpr (std::is_same_v<V, model::Ignored>) {
+          const auto& message = completed.test.ignore_message;
+          return out.coloured(message ? "ignored, " + *message : std::string("ignored"), terminal::YELLOW);
+        } else {
+          static_assert(std::is_same_v<V, model::Measured>);
+          if (auto error = out.coloured("bench", terminal::CYAN)) return error;
+          return out.plain(": " + bench_text(verdict.summary));
+        }
+      },
+      completed.verdict);
+}
+
+}  // namespace
+
+platform::IoStatus PrettySink::report_result(const model::CompletedTest& completed, const model::RunTally&) {
+  // The pieces of one line go out in one write: nothing can happen between them.
+  ConsoleOutput out(*terminal_, options_.use_colour, /*batch=*/true);
+  if (options_.multithreaded) {
+    if (auto error = out.plain(console::name_prefix(completed.test, options_.name_width))) return error;
+  }
+  if (auto error = write_verdict(out, completed)) return error;
+  if (options_.time_limits && completed.exec_time) {
+    const std::string suffix = " <" + format_test_time(*completed.exec_time) + ">";
+    const model::TimeLimit limit = model::thresholds(completed.test, options_.time_limits);
+    platform::IoStatus error;
+    if (*completed.exec_time >= limit.critical_time) {
+      error = out.coloured(suffix, terminal::RED);
+    } else if (*completed.exec_time >= limit.warn_time) {
+      error = out.coloured(suffix, terminal::YELLOW);
+    } else {
+      error = out.plain(suffix);
+    }
+    if (error) return error;
+  }
+  if (auto error = out.plain("\n")) return error;
+  return out.finish();
+}
+
+platform::Expected<bool, platform::IoError> PrettySink::end_run(const model::RunTally& tally) {
+  ConsoleOutput out(*terminal_, options_.use_colour);
+  if (tally.show_output) {
+    if (auto error = console::write_section(out, "successes", tally.successes)) return platform::Unexpected(*error);
+  }
+  if (tally.failed != 0) {
+    if (!tally.failures.empty()) {
+      if (auto error = console::write_section(out, "failures", tally.failures)) return platform::Unexpected(*error);
+    }
+    if (!tally.time_failures.empty()) {
+      if (auto error = console::write_section(out, "failures (time limit exceeded)", tally.time_failures)) {
+        return platform::Unexpected(*error);
+      }
+    }
+  }
+  if (auto error = console::write_summary(out, tally)) return platform::Unexpected(*error);
+  return tally.failed == 0;
+}
+
+platform::IoStatus PrettySink::report_merged_times(double total_seconds, double compilation_seconds) {
+  return ConsoleOutput(*terminal_, options_.use_colour)
+      .plain(console::merged_times_line(total_seconds, compilation_seconds));
+}
+
+}  // namespace testrun::reports

@@ -1,0 +1,76 @@
+#include "testrun/reports/sink_factory.hpp"
+
+#include <utility>
+
+#include "testrun/platform/files.hpp"
+#include "testrun/platform/output_file.hpp"
+#include "testrun/platform/standard_streams.hpp"
+#include "testrun/reports/internal/json_sink.hpp"
+#include "testrun/reports/internal/junit_sink.hpp"
+#include "testrun/reports/internal/pretty_sink.hpp"
+#include "testrun/reports/internal/terse_sink.hpp"
+
+namespace testrun::reports {
+namespace {
+
+// A file the terminal owns; it never colours.
+class FileTerminal final : public terminal::Terminal {
+public:
+  explicit FileTerminal(platform::OutputFile file) : file_(std::move(file)) {}
+  platform::IoStatus write(std::string_view bytes) override { return file_.write(bytes); }
+  platform::IoStatus flush() override { return std::nullopt; }
+  platform::Expected<bool, platform::IoError> set_foreground(std::uint32_t) override { return false; }
+  platform::Expected<bool, platform::IoError> reset_colours() override { return false; }
+
+private:
+  platform::OutputFile file_;
+};
+
+std::unique_ptr<terminal::Terminal> or_plain_stdout(std::unique_ptr<terminal::Terminal> terminal) {
+  if (terminal) return terminal;
+  return std::make_unique<terminal::PlainTerminal>(platform::standard_output);
+}
+
+}  // namespace
+
+std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings,
+                                          std::unique_ptr<terminal::Terminal> terminal, const RunSinkOptions& options) {
+  terminal = or_plain_stdout(std::move(terminal));
+  const ConsoleOptions console{options.use_colour, options.name_width, options.multithreaded, settings.time_limits};
+  switch (settings.format) {
+    case model::ReportFormat::Terse:
+      return std::make_unique<TerseSink>(std::move(terminal), console);
+    case model::ReportFormat::Json:
+      return std::make_unique<JsonSink>(std::move(terminal));
+    case model::ReportFormat::Junit:
+      return std::make_unique<JunitSink>(std::move(terminal));
+    case model::ReportFormat::Pretty:
+      break;
+  }
+  return std::make_unique<PrettySink>(std::move(terminal), console);
+}
+
+platform::Expected<std::unique_ptr<ReportSink>, platform::IoError> make_junit_file_sink(
+    const std::filesystem::path& path) {
+  auto file = platform::OutputFile::create(platform::utf8_of(path));
+  if (!file) return platform::Unexpected<platform::IoError>(std::move(file.error()));
+  return std::unique_ptr<ReportSink>(std::make_unique<JunitSink>(std::make_unique<FileTerminal>(std::move(*file))));
+}
+
+std::unique_ptr<ReportSink> make_listing_sink(const model::RunSettings& settings,
+                                              std::unique_ptr<terminal::Terminal> terminal) {
+  terminal = or_plain_stdout(std::move(terminal));
+  switch (settings.format) {
+    case model::ReportFormat::Terse:
+      return std::make_unique<TerseSink>(std::move(terminal), ConsoleOptions{});
+    case model::ReportFormat::Json:
+      return std::make_unique<JsonSink>(std::move(terminal));
+    // JUnit has no listing form; its listing is the plain console one.
+    case model::ReportFormat::Junit:
+    case model::ReportFormat::Pretty:
+      break;
+  }
+  return std::make_unique<PrettySink>(std::move(terminal), ConsoleOptions{});
+}
+
+}  // namespace testrun::reports
