@@ -43,12 +43,12 @@ def main():
     check(status == 0 and GREEN_OK in shown and b"\x1b(B\x1b[m" in shown,
           "automatic colour on a console with a system description writes its escapes", shown)
 
-    # The console-attribute terminal against the console's own attributes, read back.
+    # The console-attribute terminal against the console's own colours, read back.
     status, shown = wine_harness.run_on_terminal([terminal_tests, "--gtest_filter=WindowsConsole.*"], no_description)
     # The console draws spaces as cursor moves: compare without them.
     text = wine_harness.strip_escapes(shown).replace(b" ", b"")
     check(status == 0 and b"[PASSED]1test." in text and b"SKIPPED" not in text,
-          "attribute defaults and changes read back from the console", text)
+          "colour defaults and every palette colour read back from the console", text)
 
 
 if __name__ == "__main__":

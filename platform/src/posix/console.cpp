@@ -4,16 +4,10 @@
 
 #include "testrun/platform/standard_streams.hpp"
 
-// This system has no console attributes: the stand-in shows them on the terminal with the
-// equivalent ANSI escapes.
+// This system has no console colours to query or keep: the stand-in shows them on the
+// terminal with the equivalent ANSI escapes.
 namespace testrun::platform {
 namespace {
-
-// Palette colour of attribute bits (blue 1, green 2, red 4, intensity 8).
-unsigned palette_colour(unsigned bits) {
-  static constexpr unsigned COLOUR_OF_BITS[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return COLOUR_OF_BITS[bits & 7U] + ((bits & 8U) != 0 ? 8U : 0U);
-}
 
 // The SGR parameter for a palette colour: normal (base..base+7) or bright (bright_base..).
 std::string sgr_colour(unsigned colour, unsigned base, unsigned bright_base) {
@@ -22,20 +16,18 @@ std::string sgr_colour(unsigned colour, unsigned base, unsigned bright_base) {
 
 }  // namespace
 
-std::optional<std::uint16_t> console_text_attributes(int) { return std::nullopt; }
+std::optional<ConsoleColours> console_colours(int) { return std::nullopt; }
 
-void set_console_text_attributes(int descriptor, std::uint16_t attributes, std::uint16_t defaults) {
+void set_console_colours(int descriptor, ConsoleColours colours, ConsoleColours own) {
   std::string sequence;
-  if (attributes == defaults) {
+  if (colours == own) {
     sequence = "\x1b[0m";
   } else {
-    sequence = "\x1b[" + sgr_colour(palette_colour(attributes & 0x0FU), 30, 90);
-    if ((attributes & 0xF0U) != (defaults & 0xF0U)) {
-      sequence += ";" + sgr_colour(palette_colour((attributes >> 4) & 0x0FU), 40, 100);
-    }
+    sequence = "\x1b[" + sgr_colour(colours.foreground, 30, 90);
+    if (colours.background != own.background) sequence += ";" + sgr_colour(colours.background, 40, 100);
     sequence += "m";
   }
-  // Like a refused attribute change, a failed write changes nothing the caller could act on.
+  // Like a refused colour change, a failed write changes nothing the caller could act on.
   (void)write_all(descriptor, sequence);
 }
 

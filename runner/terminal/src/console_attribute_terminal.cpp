@@ -6,28 +6,22 @@
 namespace testrun::terminal {
 namespace {
 
-constexpr std::uint16_t COLOUR_BITS[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::uint16_t colour_bits(std::uint32_t colour) {
-  return static_cast<std::uint16_t>(COLOUR_BITS[colour % 8] | (colour >= 8 ? 0x08U : 0U));
+// The console has the palette's sixteen colours: a colour beyond them shows as the bright
+// form of its colour modulo eight.
+std::uint8_t console_colour(std::uint32_t colour) {
+  return static_cast<std::uint8_t>(colour % 8 + (colour >= 8 ? 8 : 0));
 }
 
-// The palette colour of four attribute bits: the inverse of colour_bits.
-std::uint32_t palette_colour(unsigned bits) {
-  static constexpr std::uint32_t COLOUR_OF_BITS[8] = {BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, YELLOW, WHITE};
-  return COLOUR_OF_BITS[bits & 7U] + ((bits & 8U) != 0 ? 8U : 0U);
+platform::ConsoleColours console_colours(std::uint32_t foreground, std::uint32_t background) {
+  return {console_colour(foreground), console_colour(background)};
 }
 
 }  // namespace
 
-std::uint16_t console_attribute(std::uint32_t foreground, std::uint32_t background) {
-  return static_cast<std::uint16_t>(colour_bits(foreground) | (colour_bits(background) << 4));
-}
-
 ConsoleAttributeTerminal::ConsoleAttributeTerminal(int fd) : fd_(fd), on_terminal_(platform::is_terminal(fd)) {
-  if (const auto attributes = platform::console_text_attributes(fd)) {
-    default_foreground_ = palette_colour(*attributes & 0x0FU);
-    default_background_ = palette_colour((*attributes >> 4) & 0x0FU);
+  if (const auto colours = platform::console_colours(fd)) {
+    default_foreground_ = colours->foreground;
+    default_background_ = colours->background;
   }
   foreground_ = default_foreground_;
   background_ = default_background_;
@@ -54,8 +48,8 @@ platform::Expected<bool, platform::IoError> ConsoleAttributeTerminal::reset_colo
 void ConsoleAttributeTerminal::apply() {
   (void)flush();
   if (!on_terminal_) return;
-  platform::set_console_text_attributes(fd_, console_attribute(foreground_, background_),
-                                        console_attribute(default_foreground_, default_background_));
+  platform::set_console_colours(fd_, console_colours(foreground_, background_),
+                                console_colours(default_foreground_, default_background_));
 }
 
 }  // namespace testrun::terminal

@@ -167,17 +167,6 @@ TEST(ConsoleAttributeTerminal, OnATerminalShowsTheColoursAsAnsiEscapes) {
   EXPECT_EQ(pty.close_and_drain(), "\x1b[32mok\x1b[0m\x1b[91m\x1b[0m");
 }
 
-TEST(ConsoleAttributeTerminal, AttributeWord) {
-  const std::uint16_t foreground_bits[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  for (std::uint32_t colour = 0; colour < 16; ++colour) {
-    EXPECT_EQ(testrun::terminal::console_attribute(colour, testrun::terminal::BLACK), foreground_bits[colour])
-        << colour;
-    EXPECT_EQ(testrun::terminal::console_attribute(testrun::terminal::BLACK, colour), foreground_bits[colour] << 4)
-        << colour;
-  }
-  EXPECT_EQ(testrun::terminal::console_attribute(testrun::terminal::WHITE, testrun::terminal::BLUE), 0x17);
-}
-
 // ---- Opening the terminal ---------------------------------------------------------------
 
 TEST(OpenTerminal, PicksTheTerminalKindFromTheEnvironment) {

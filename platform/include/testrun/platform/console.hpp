@@ -1,20 +1,28 @@
 #pragma once
-// The console's text attributes: the colour bits of foreground (bits 0-3) and background
-// (bits 4-7) as the Windows console keeps them (blue 1, green 2, red 4, intensity 8).
+// The console's colours, numbered as the 16-colour palette numbers them: black 0, red 1,
+// green 2, yellow 3, blue 4, magenta 5, cyan 6, white 7, and 8-15 the bright form of each.
+// Each system turns them into what its console speaks.
 #include <cstdint>
 #include <optional>
 
 namespace testrun::platform {
 
-// The current text attributes of the console behind the descriptor, or nothing when the
-// descriptor is not a console or the system cannot tell.
-std::optional<std::uint16_t> console_text_attributes(int descriptor);
+struct ConsoleColours {
+  std::uint8_t foreground = 7;
+  std::uint8_t background = 0;
+  friend bool operator==(const ConsoleColours&, const ConsoleColours&) = default;
+};
 
-// Sets the text attributes of the console behind the descriptor, which must be a terminal
-// (see is_terminal). A change the system refuses is ignored. `defaults` are the attributes
-// the caller treats as the console's own: where the system has no console attributes and
-// stands in with escape sequences, returning to them is the terminal's own reset, which
-// also restores colours the caller could not query.
-void set_console_text_attributes(int descriptor, std::uint16_t attributes, std::uint16_t defaults);
+// The colours the console behind the descriptor shows text in now, or nothing when the
+// descriptor is not a console or the system cannot tell.
+std::optional<ConsoleColours> console_colours(int descriptor);
+
+// Text written from now on shows in `colours` on the console behind the descriptor, which
+// must be a terminal (see is_terminal); a change the system refuses is ignored. `own` are
+// the colours the caller takes for the console's own. A console that keeps colours (Windows)
+// is simply given `colours`; where escape sequences stand in for them, returning to `own` is
+// the terminal's reset (which also restores colours nobody could query), and a background
+// equal to its own is left alone.
+void set_console_colours(int descriptor, ConsoleColours colours, ConsoleColours own);
 
 }  // namespace testrun::platform

@@ -1,7 +1,7 @@
 #pragma once
 // The fallback terminal when no description can be found: it keeps the colour state and
-// sets it as the console's text attributes when the output is a terminal, and does nothing
-// visible otherwise (no escape bytes in a redirected output).
+// sets it as the console's colours when the output is a terminal, and does nothing visible
+// otherwise (no escape bytes in a redirected output).
 #include <cstdint>
 
 #include "testrun/terminal/terminal.hpp"
@@ -36,10 +36,5 @@ private:
   std::uint32_t foreground_ = WHITE;
   std::uint32_t background_ = BLACK;
 };
-
-// The console attribute word for a foreground and background colour: the colour bits of
-// each (blue 1, green 2, red 4) plus the intensity bit for bright colours, background in
-// the high nibble.
-std::uint16_t console_attribute(std::uint32_t foreground, std::uint32_t background);
 
 }  // namespace testrun::terminal
