@@ -19,6 +19,9 @@ if [[ "$preset" == bazel ]]; then
   # On CI nothing may outlive the run, Bazel's server included.
   if [[ -n "${CI:-}" ]]; then trap '"${bazel[@]}" shutdown' EXIT; fi
   "${bazel[@]}" test //...
+  # The two builds must compile the same sources: CMake's view against Bazel's.
+  cmake --preset default >/dev/null
+  python3 scripts/check_builds_agree.py build/default "${bazel[@]}"
   exit
 fi
 if [[ "$preset" == windows ]]; then
