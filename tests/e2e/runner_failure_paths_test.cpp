@@ -341,6 +341,24 @@ TEST(RunnerFailures, MinimumStackSetting) {
   }
 }
 
+// A stack the system cannot give is never silently another one: a request it refuses as too
+// large for its resources runs the test on the driver's thread ("would block"), any other
+// refusal is the spawn-failure panic.
+TEST(RunnerFailures, StackRequestsTheSystemCannotHonour) {
+#ifdef RUNNING_UNDER_SANITIZER
+  GTEST_SKIP() << "sanitizer runtimes enlarge thread stacks";
+#endif
+  const auto refused = run({"--exact", "--show-output", "stack_size"}, {{"TESTRUN_MIN_STACK", "18446744073709551615"}});
+  EXPECT_TRUE(refused.exited_with(101)) << refused.out << refused.err;
+  EXPECT_NE(refused.err.find("failed to spawn thread to run test: "), std::string::npos) << refused.err;
+
+  const std::string huge = "200000000000000";
+  const auto inline_run = run({"--exact", "--show-output", "stack_size"}, {{"TESTRUN_MIN_STACK", huge}});
+  EXPECT_TRUE(inline_run.exited_with(0)) << inline_run.out << inline_run.err;
+  EXPECT_NE(inline_run.out.find("---- stack_size stdout ----\nstack size: "), std::string::npos) << inline_run.out;
+  EXPECT_EQ(inline_run.out.find("stack size: " + huge), std::string::npos) << inline_run.out;
+}
+
 TEST(RunnerFailures, NonUnwindingPanicFlushesCaptureThenAborts) {
   const auto result = run({"--ignored", "--exact", "abort_non_unwinding"});
   EXPECT_TRUE(result.aborted) << "exit " << result.exit_code.value_or(-1);

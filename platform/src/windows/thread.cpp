@@ -1,9 +1,7 @@
 #include "testrun/platform/thread.hpp"
 
-#include <process.h>
 #include <windows.h>
 
-#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -23,7 +21,7 @@ struct StartData {
   std::unique_ptr<InheritedContext> inherited;
 };
 
-unsigned __stdcall thread_start(void* raw) {
+DWORD WINAPI thread_start(void* raw) {
   std::unique_ptr<StartData> data(static_cast<StartData*>(raw));
   set_current_thread_name(data->name);
   guard_thread_stack();
@@ -36,8 +34,8 @@ unsigned __stdcall thread_start(void* raw) {
 }
 
 // The system's way of saying that there are no resources for another thread now.
-bool would_block(int error, DWORD last_error) {
-  return error == EAGAIN || last_error == ERROR_NOT_ENOUGH_MEMORY || last_error == ERROR_OUTOFMEMORY ||
+bool would_block(DWORD last_error) {
+  return last_error == ERROR_NOT_ENOUGH_MEMORY || last_error == ERROR_OUTOFMEMORY ||
          last_error == ERROR_NO_SYSTEM_RESOURCES || last_error == ERROR_COMMITMENT_LIMIT;
 }
 
@@ -57,19 +55,17 @@ void Thread::join() {
 
 Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t stack_size, std::function<void()> body) {
   install_fault_handler_once();
-  // The size is the stack's reservation; the system rounds it up to its granularity.
-  const unsigned size = stack_size > 0xFFFF0000U ? 0xFFFF0000U : static_cast<unsigned>(stack_size);
   auto* data = new StartData{std::move(name), std::move(body), context_for_new_thread()};
-  unsigned id = 0;
-  errno = 0;
+  // The size is the stack's reservation, as asked: CreateThread takes it at full width (the
+  // C runtime's _beginthreadex would cut it to 32 bits), so a request the system cannot
+  // honour is refused rather than turned into another stack.
   SetLastError(0);
-  const std::uintptr_t handle =
-      _beginthreadex(nullptr, size, thread_start, data, STACK_SIZE_PARAM_IS_A_RESERVATION, &id);
+  HANDLE created = CreateThread(nullptr, stack_size, thread_start, data, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  const auto handle = reinterpret_cast<std::uintptr_t>(created);
   if (handle == 0) {
-    const int error = errno;
     const DWORD last_error = GetLastError();
     delete data;
-    if (would_block(error, last_error)) {
+    if (would_block(last_error)) {
       return Unexpected<std::error_code>(std::make_error_code(std::errc::resource_unavailable_try_again));
     }
     return Unexpected<std::error_code>(std::error_code(static_cast<int>(last_error), std::system_category()));
