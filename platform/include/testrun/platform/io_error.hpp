@@ -20,11 +20,13 @@ struct IoError {
 // An invalid-data error carrying its own text.
 IoError invalid_data(std::string message);
 
-// The status of an operation that writes: empty on success. A type of its own rather than
-// an alias so that no caller can drop an error unnoticed.
+// The status of an operation that writes: ok(), or the error (as an optional holds it, so
+// that `if (auto error = write(...)) return error;` passes it on). A type of its own rather
+// than an alias so that no caller can drop an error unnoticed.
 struct [[nodiscard]] IoStatus : std::optional<IoError> {
   using std::optional<IoError>::optional;
   IoStatus(std::optional<IoError> status) : std::optional<IoError>(std::move(status)) {}
+  bool ok() const { return !has_value(); }
 };
 
 }  // namespace testrun::platform

@@ -75,7 +75,7 @@ TEST(ConsoleSinks, RunHeader) {
   for (const Kind kind : {Kind::Pretty, Kind::Terse}) {
     for (const auto& c : cases) {
       Recording r;
-      EXPECT_FALSE(make_sink(kind, r, coloured())->begin_run(c.count, c.seed));
+      EXPECT_TRUE(make_sink(kind, r, coloured())->begin_run(c.count, c.seed).ok());
       EXPECT_EQ(r.marked, c.expected);
       EXPECT_FALSE(r.unflushed);
     }
@@ -119,7 +119,7 @@ TEST(PrettySink, NamePrefixWithModeAndFill) {
   options.name_width = 6;
   for (const auto& c : cases) {
     Recording r;
-    EXPECT_FALSE(make_sink(Kind::Pretty, r, options)->report_start(c.test));
+    EXPECT_TRUE(make_sink(Kind::Pretty, r, options)->report_start(c.test).ok());
     EXPECT_EQ(r.marked, c.expected);
     EXPECT_FALSE(r.unflushed);
   }
@@ -147,12 +147,12 @@ TEST(PrettySink, ResultWordsAndColours) {
   };
   for (const auto& c : cases) {
     Recording with_colour;
-    EXPECT_FALSE(make_sink(Kind::Pretty, with_colour, coloured())->report_result(c.completed, {}));
+    EXPECT_TRUE(make_sink(Kind::Pretty, with_colour, coloured())->report_result(c.completed, {}).ok());
     EXPECT_EQ(with_colour.marked, c.coloured);
     EXPECT_FALSE(with_colour.unflushed);
 
     Recording without_colour;
-    EXPECT_FALSE(make_sink(Kind::Pretty, without_colour)->report_result(c.completed, {}));
+    EXPECT_TRUE(make_sink(Kind::Pretty, without_colour)->report_result(c.completed, {}).ok());
     EXPECT_EQ(without_colour.marked, c.plain);
   }
 }
@@ -160,20 +160,20 @@ TEST(PrettySink, ResultWordsAndColours) {
 TEST(PrettySink, SingleThreadedLineIsSplitAndParallelLineIsWhole) {
   Recording single;
   auto sink = make_sink(Kind::Pretty, single);
-  EXPECT_FALSE(sink->report_start(named("a")));
+  EXPECT_TRUE(sink->report_start(named("a")).ok());
   EXPECT_EQ(single.text, "test a ... ");
-  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
+  EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
   EXPECT_EQ(single.text, "test a ... ok\n");
 
   ConsoleOptions options;
   options.multithreaded = true;
   Recording parallel;
   sink = make_sink(Kind::Pretty, parallel, options);
-  EXPECT_FALSE(sink->report_start(named("a")));
-  EXPECT_FALSE(sink->report_start(named("b")));
+  EXPECT_TRUE(sink->report_start(named("a")).ok());
+  EXPECT_TRUE(sink->report_start(named("b")).ok());
   EXPECT_EQ(parallel.text, "");
-  EXPECT_FALSE(sink->report_result(completed(named("b"), testrun::model::Failed{}), {}));
-  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
+  EXPECT_TRUE(sink->report_result(completed(named("b"), testrun::model::Failed{}), {}).ok());
+  EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
   EXPECT_EQ(parallel.text, "test b ... FAILED\ntest a ... ok\n");
 }
 
@@ -240,17 +240,19 @@ TEST(ConsoleSinks, TimeoutWarningUsesUnfilledNameAndKeepsTerseColumn) {
   options.multithreaded = true;
   for (const Kind kind : {Kind::Pretty, Kind::Terse}) {
     Recording r;
-    EXPECT_FALSE(make_sink(kind, r, options)->report_timeout(filled));
+    EXPECT_TRUE(make_sink(kind, r, options)->report_timeout(filled).ok());
     EXPECT_EQ(r.marked, "test ab has been running for over 60 seconds\n");
     EXPECT_FALSE(r.unflushed);
   }
 
   Recording r;
   auto sink = make_sink(Kind::Terse, r, options);
-  EXPECT_FALSE(sink->begin_run(100, std::nullopt));
-  for (int i = 0; i < 2; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
-  EXPECT_FALSE(sink->report_timeout(named("slow")));
-  for (int i = 0; i < 85; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
+  EXPECT_TRUE(sink->begin_run(100, std::nullopt).ok());
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
+  EXPECT_TRUE(sink->report_timeout(named("slow")).ok());
+  for (int i = 0; i < 85; ++i)
+    EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
   EXPECT_EQ(r.text, "\nrunning 100 tests\n..test slow has been running for over 60 seconds\n" + std::string(85, '.') +
                         " 87/100\n");
 }
@@ -258,14 +260,16 @@ TEST(ConsoleSinks, TimeoutWarningUsesUnfilledNameAndKeepsTerseColumn) {
 TEST(TerseSink, ProgressAfterEvery87Results) {
   Recording r;
   auto sink = make_sink(Kind::Terse, r);
-  EXPECT_FALSE(sink->begin_run(100, std::nullopt));
-  for (int i = 0; i < 100; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
+  EXPECT_TRUE(sink->begin_run(100, std::nullopt).ok());
+  for (int i = 0; i < 100; ++i)
+    EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
   EXPECT_EQ(r.text, "\nrunning 100 tests\n" + std::string(87, '.') + " 87/100\n" + std::string(13, '.'));
 
   Recording twice;
   sink = make_sink(Kind::Terse, twice);
-  EXPECT_FALSE(sink->begin_run(200, std::nullopt));
-  for (int i = 0; i < 174; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Ignored{}), {}));
+  EXPECT_TRUE(sink->begin_run(200, std::nullopt).ok());
+  for (int i = 0; i < 174; ++i)
+    EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Ignored{}), {}).ok());
   EXPECT_EQ(twice.text,
             "\nrunning 200 tests\n" + std::string(87, 'i') + " 87/200\n" + std::string(87, 'i') + " 174/200\n");
 }
@@ -273,19 +277,21 @@ TEST(TerseSink, ProgressAfterEvery87Results) {
 TEST(TerseSink, FailuresStandOnTheirOwnLine) {
   Recording first;
   auto sink = make_sink(Kind::Terse, first, coloured());
-  EXPECT_FALSE(sink->begin_run(5, std::nullopt));
-  EXPECT_FALSE(sink->report_result(completed(named("bad"), testrun::model::Failed{}), {}));
+  EXPECT_TRUE(sink->begin_run(5, std::nullopt).ok());
+  EXPECT_TRUE(sink->report_result(completed(named("bad"), testrun::model::Failed{}), {}).ok());
   EXPECT_EQ(first.marked, "\nrunning 5 tests\nbad --- <red>FAILED<reset>\n");
 
   // Three dots are closed by the progress text; the failure counts as a result, and the
   // next line starts a fresh column.
   Recording r;
   sink = make_sink(Kind::Terse, r);
-  EXPECT_FALSE(sink->begin_run(200, std::nullopt));
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
-  EXPECT_FALSE(sink->report_result(completed(named("x"), testrun::model::TimedOut{}), {}));
-  EXPECT_FALSE(sink->report_result(completed(named("y"), testrun::model::FailedWithMessage{"m"}), {}));
-  for (int i = 0; i < 87; ++i) EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
+  EXPECT_TRUE(sink->begin_run(200, std::nullopt).ok());
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
+  EXPECT_TRUE(sink->report_result(completed(named("x"), testrun::model::TimedOut{}), {}).ok());
+  EXPECT_TRUE(sink->report_result(completed(named("y"), testrun::model::FailedWithMessage{"m"}), {}).ok());
+  for (int i = 0; i < 87; ++i)
+    EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
   EXPECT_EQ(r.text,
             "\nrunning 200 tests\n... 3/200\nx --- FAILED\ny --- FAILED\n" + std::string(87, '.') + " 92/200\n");
 }
@@ -293,8 +299,8 @@ TEST(TerseSink, FailuresStandOnTheirOwnLine) {
 TEST(TerseSink, ShortResultColours) {
   Recording r;
   auto sink = make_sink(Kind::Terse, r, coloured());
-  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
-  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Ignored{}), {}));
+  EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
+  EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Ignored{}), {}).ok());
   EXPECT_EQ(r.marked, "<green>.<reset><yellow>i<reset>");
   EXPECT_FALSE(r.unflushed);
 }
@@ -307,17 +313,17 @@ TEST(TerseSink, BenchmarksGetALineOfTheirOwn) {
 
   Recording single;
   auto sink = make_sink(Kind::Terse, single, options);
-  EXPECT_FALSE(sink->report_start(named("plain")));  // nothing for a plain test
-  EXPECT_FALSE(sink->report_start(bench));
-  EXPECT_FALSE(sink->report_result(completed(bench, testrun::model::Measured{half_nanosecond()}), {}));
-  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
+  EXPECT_TRUE(sink->report_start(named("plain")).ok());  // nothing for a plain test
+  EXPECT_TRUE(sink->report_start(bench).ok());
+  EXPECT_TRUE(sink->report_result(completed(bench, testrun::model::Measured{half_nanosecond()}), {}).ok());
+  EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
   EXPECT_EQ(single.marked, "test b   ... <cyan>bench<reset>: " + HALF_NS + "\n<green>.<reset>");
 
   options.multithreaded = true;
   Recording parallel;
   sink = make_sink(Kind::Terse, parallel, options);
-  EXPECT_FALSE(sink->report_start(bench));
-  EXPECT_FALSE(sink->report_result(completed(bench, testrun::model::Measured{half_nanosecond()}), {}));
+  EXPECT_TRUE(sink->report_start(bench).ok());
+  EXPECT_TRUE(sink->report_result(completed(bench, testrun::model::Measured{half_nanosecond()}), {}).ok());
   EXPECT_EQ(parallel.marked, "test b   ... <cyan>bench<reset>: " + HALF_NS + "\n");
 }
 
@@ -454,27 +460,27 @@ TEST(TerseSink, IgnoreMessageLineForASingleIgnoredTest) {
 
   Recording terse;
   auto sink = make_sink(Kind::Terse, terse);
-  EXPECT_FALSE(sink->begin_run(1, std::nullopt));
+  EXPECT_TRUE(sink->begin_run(1, std::nullopt).ok());
   EXPECT_TRUE(sink->end_run(tally).has_value());
   EXPECT_EQ(terse.text, "\nrunning 1 test\n" + summary + "test: lonely, ignore_message: slow\n\n");
 
   Recording pretty;
   sink = make_sink(Kind::Pretty, pretty);
-  EXPECT_FALSE(sink->begin_run(1, std::nullopt));
+  EXPECT_TRUE(sink->begin_run(1, std::nullopt).ok());
   EXPECT_TRUE(sink->end_run(tally).has_value());
   EXPECT_EQ(pretty.text, "\nrunning 1 test\n" + summary);
 
   // Only when the run had exactly one test and it carries a message.
   Recording two;
   sink = make_sink(Kind::Terse, two);
-  EXPECT_FALSE(sink->begin_run(2, std::nullopt));
+  EXPECT_TRUE(sink->begin_run(2, std::nullopt).ok());
   EXPECT_TRUE(sink->end_run(tally).has_value());
   EXPECT_EQ(two.text, "\nrunning 2 tests\n" + summary);
 
   testrun::model::RunTally no_message = tally_of({}, {}, {}, {{named("lonely"), ""}});
   Recording plain;
   sink = make_sink(Kind::Terse, plain);
-  EXPECT_FALSE(sink->begin_run(1, std::nullopt));
+  EXPECT_TRUE(sink->begin_run(1, std::nullopt).ok());
   EXPECT_TRUE(sink->end_run(no_message).has_value());
   EXPECT_EQ(plain.text, "\nrunning 1 test\n" + summary);
 }
@@ -498,11 +504,11 @@ TEST(ConsoleSinks, Listing) {
       ConsoleOptions options = coloured();
       options.name_width = 20;  // listing lines are never filled
       auto sink = make_sink(kind, r, options);
-      EXPECT_FALSE(sink->begin_discovery());
+      EXPECT_TRUE(sink->begin_discovery().ok());
       EXPECT_EQ(r.calls, 0U);
-      EXPECT_FALSE(sink->report_discovered(named("a"), "test"));
-      EXPECT_FALSE(sink->report_discovered(filled, "benchmark"));
-      EXPECT_FALSE(sink->end_discovery(c.counts));
+      EXPECT_TRUE(sink->report_discovered(named("a"), "test").ok());
+      EXPECT_TRUE(sink->report_discovered(filled, "benchmark").ok());
+      EXPECT_TRUE(sink->end_discovery(c.counts).ok());
       EXPECT_EQ(r.marked, "a: test\nb: benchmark\n" + (kind == Kind::Pretty ? c.pretty_end : std::string()));
       EXPECT_FALSE(r.unflushed);
     }
@@ -512,7 +518,7 @@ TEST(ConsoleSinks, Listing) {
 TEST(ConsoleSinks, MergedTimesLine) {
   for (const Kind kind : {Kind::Pretty, Kind::Terse}) {
     Recording r;
-    EXPECT_FALSE(make_sink(kind, r)->report_merged_times(1.234, 0.5));
+    EXPECT_TRUE(make_sink(kind, r)->report_merged_times(1.234, 0.5).ok());
     EXPECT_EQ(r.text, "all doctests ran in 1.23s; merged doctests compilation took 0.50s\n");
     EXPECT_FALSE(r.unflushed);
   }
@@ -577,7 +583,7 @@ TEST(ConsoleSinks, WriteErrorsStopTheOperationAndAreReturned) {
   // A terse failure after dots: the progress text fails first, and nothing else follows.
   Recording r;
   auto sink = make_sink(Kind::Terse, r);
-  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
+  EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
   r.fail_from = r.calls;
   const auto error = sink->report_result(completed(named("f"), testrun::model::Failed{}), {});
   ASSERT_TRUE(error);
@@ -595,8 +601,8 @@ TEST(SinkFactory, ChoosesConsoleSinksByFormat) {
   EXPECT_NE(dynamic_cast<PrettySink*>(sink.get()), nullptr);
   testrun::model::TestCase bench = named("b");
   bench.name_fill = testrun::model::NameFill::Right;
-  EXPECT_FALSE(sink->report_start(bench));
-  EXPECT_FALSE(sink->report_result(completed(bench, testrun::model::Passed{}), {}));
+  EXPECT_TRUE(sink->report_start(bench).ok());
+  EXPECT_TRUE(sink->report_result(completed(bench, testrun::model::Passed{}), {}).ok());
   EXPECT_EQ(r.marked, "test b    ... <green>ok<reset>\n");
 
   settings.format = testrun::model::ReportFormat::Terse;
@@ -619,15 +625,15 @@ TEST(SinkFactory, RunSinkTakesColourAndThreadsFromTheOptions) {
   testrun::model::RunSettings settings;
   Recording r;
   auto sink = make_run_sink(settings, recording_terminal(r), RunSinkOptions{true, 0, true});
-  EXPECT_FALSE(sink->report_start(named("a")));  // multithreaded: nothing at start
-  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
+  EXPECT_TRUE(sink->report_start(named("a")).ok());  // multithreaded: nothing at start
+  EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
   EXPECT_EQ(r.marked, "test a ... <green>ok<reset>\n");
 
   Recording plain;
   sink = make_run_sink(settings, recording_terminal(plain), RunSinkOptions{false, 0, false});
-  EXPECT_FALSE(sink->report_start(named("a")));
+  EXPECT_TRUE(sink->report_start(named("a")).ok());
   EXPECT_EQ(plain.marked, "test a ... ");
-  EXPECT_FALSE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}));
+  EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
   EXPECT_EQ(plain.marked, "test a ... ok\n");
 }
 

@@ -188,9 +188,9 @@ TEST(JsonSink, OneFilteredPassingRunReadsExactlyAsFourLines) {
   testrun::model::RunTally tally;
   tally.total = 1;
   tally.filtered_out = 4;
-  ASSERT_FALSE(sink.begin_run(1, std::nullopt));
-  ASSERT_FALSE(sink.report_start(test));
-  ASSERT_FALSE(sink.report_result(completed(test, testrun::model::Passed{}), tally));
+  ASSERT_TRUE(sink.begin_run(1, std::nullopt).ok());
+  ASSERT_TRUE(sink.report_start(test).ok());
+  ASSERT_TRUE(sink.report_result(completed(test, testrun::model::Passed{}), tally).ok());
   tally.passed = 1;
   tally.elapsed = 1200us;
   ASSERT_TRUE(sink.end_run(tally).has_value());
@@ -217,7 +217,7 @@ TEST(JsonSink, TimesAreTheShortestPlainDecimal) {
   for (const auto& c : cases) {
     Recording rec;
     JsonSink sink(recording_terminal(rec));
-    ASSERT_FALSE(sink.report_result(completed(make_test("t"), testrun::model::Passed{}, {}, c.time), {}));
+    ASSERT_TRUE(sink.report_result(completed(make_test("t"), testrun::model::Passed{}, {}, c.time), {}).ok());
     EXPECT_EQ(rec.text, std::string(R"({ "type": "test", "name": "t", "event": "ok", "exec_time": )") + c.text + " }\n")
         << c.text;
   }
@@ -254,22 +254,22 @@ TEST(JsonSink, JqReadsEveryLineAndGetsTheCapturedOutputBack) {
   odd.ignore_message = "why\nnot";
   testrun::model::RunTally tally;
   tally.show_output = true;
-  ASSERT_FALSE(sink.begin_discovery());
-  ASSERT_FALSE(sink.report_discovered(odd, "test"));
-  ASSERT_FALSE(sink.end_discovery({1, 0, 0}));
-  ASSERT_FALSE(sink.begin_run(6, 99));
-  ASSERT_FALSE(sink.report_start(odd));
-  ASSERT_FALSE(sink.report_timeout(odd));
-  ASSERT_FALSE(sink.report_result(completed(odd, testrun::model::Passed{}, nasty_output(), 1ns), tally));
-  ASSERT_FALSE(sink.report_result(completed(odd, testrun::model::Failed{}, nasty_output()), tally));
-  ASSERT_FALSE(sink.report_result(completed(odd, testrun::model::FailedWithMessage{nasty_output()}, "x"), tally));
-  ASSERT_FALSE(sink.report_result(completed(odd, testrun::model::TimedOut{}, nasty_output(), 5s), tally));
-  ASSERT_FALSE(sink.report_result(completed(odd, testrun::model::Ignored{}), tally));
-  ASSERT_FALSE(sink.report_result(completed(odd, testrun::model::Measured{bench(3, 1, 2, 3, 7)}), tally));
+  ASSERT_TRUE(sink.begin_discovery().ok());
+  ASSERT_TRUE(sink.report_discovered(odd, "test").ok());
+  ASSERT_TRUE(sink.end_discovery({1, 0, 0}).ok());
+  ASSERT_TRUE(sink.begin_run(6, 99).ok());
+  ASSERT_TRUE(sink.report_start(odd).ok());
+  ASSERT_TRUE(sink.report_timeout(odd).ok());
+  ASSERT_TRUE(sink.report_result(completed(odd, testrun::model::Passed{}, nasty_output(), 1ns), tally).ok());
+  ASSERT_TRUE(sink.report_result(completed(odd, testrun::model::Failed{}, nasty_output()), tally).ok());
+  ASSERT_TRUE(sink.report_result(completed(odd, testrun::model::FailedWithMessage{nasty_output()}, "x"), tally).ok());
+  ASSERT_TRUE(sink.report_result(completed(odd, testrun::model::TimedOut{}, nasty_output(), 5s), tally).ok());
+  ASSERT_TRUE(sink.report_result(completed(odd, testrun::model::Ignored{}), tally).ok());
+  ASSERT_TRUE(sink.report_result(completed(odd, testrun::model::Measured{bench(3, 1, 2, 3, 7)}), tally).ok());
   tally.failed = 3;
   tally.elapsed = 3s;
   ASSERT_TRUE(sink.end_run(tally).has_value());
-  ASSERT_FALSE(sink.report_merged_times(1, 0.5));
+  ASSERT_TRUE(sink.report_merged_times(1, 0.5).ok());
 
   // Each line on its own is one complete JSON object.
   std::istringstream lines(rec.text);

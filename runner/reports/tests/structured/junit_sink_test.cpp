@@ -39,10 +39,10 @@ std::string document(const std::vector<testrun::model::CompletedTest>& results, 
   testrun::model::RunTally tally;
   tally.show_output = show_output;
   tally.total = results.size();
-  EXPECT_FALSE(sink.begin_run(results.size(), std::nullopt));
+  EXPECT_TRUE(sink.begin_run(results.size(), std::nullopt).ok());
   for (const auto& r : results) {
-    EXPECT_FALSE(sink.report_start(r.test));
-    EXPECT_FALSE(sink.report_result(r, tally));
+    EXPECT_TRUE(sink.report_start(r.test).ok());
+    EXPECT_TRUE(sink.report_result(r, tally).ok());
     std::visit(
         [&](const auto& v) {
           using V = std::decay_t<decltype(v)>;
@@ -199,10 +199,10 @@ TEST(JunitSink, NothingButTheDeclarationIsWrittenBeforeTheRunEnds) {
   Recording rec;
   JunitSink sink(recording_terminal(rec));
   const testrun::model::TestCase t = make_test("t");
-  ASSERT_FALSE(sink.begin_run(2, 5));
-  ASSERT_FALSE(sink.report_start(t));
-  ASSERT_FALSE(sink.report_timeout(t));
-  ASSERT_FALSE(sink.report_result(completed(t, testrun::model::Failed{}, "out"), {}));
+  ASSERT_TRUE(sink.begin_run(2, 5).ok());
+  ASSERT_TRUE(sink.report_start(t).ok());
+  ASSERT_TRUE(sink.report_timeout(t).ok());
+  ASSERT_TRUE(sink.report_result(completed(t, testrun::model::Failed{}, "out"), {}).ok());
   EXPECT_EQ(rec.text, DECLARATION);
   EXPECT_FALSE(rec.unflushed);
 }
@@ -210,7 +210,7 @@ TEST(JunitSink, NothingButTheDeclarationIsWrittenBeforeTheRunEnds) {
 TEST(JunitSink, EndRunConsumesTheStoredResults) {
   Recording rec;
   JunitSink sink(recording_terminal(rec));
-  ASSERT_FALSE(sink.report_result(completed(make_test("t"), testrun::model::Passed{}), {}));
+  ASSERT_TRUE(sink.report_result(completed(make_test("t"), testrun::model::Passed{}), {}).ok());
   ASSERT_TRUE(sink.end_run({}).has_value());
   rec.text.clear();
   ASSERT_TRUE(sink.end_run({}).has_value());
@@ -220,7 +220,7 @@ TEST(JunitSink, EndRunConsumesTheStoredResults) {
 TEST(JunitSink, MergedTimesReportElement) {
   Recording rec;
   JunitSink sink(recording_terminal(rec));
-  ASSERT_FALSE(sink.report_merged_times(2.5, 0.0015));
+  ASSERT_TRUE(sink.report_merged_times(2.5, 0.0015).ok());
   EXPECT_EQ(rec.text, "<report total_time=\"2.5\" compilation_time=\"0.0015\"></report>\n");
 }
 
