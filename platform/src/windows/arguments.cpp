@@ -1,7 +1,9 @@
 #include "testrun/platform/arguments.hpp"
 
-#include <shellapi.h>
+// The other system headers build on what <windows.h> defines.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "wide.hpp"
 

@@ -1,7 +1,9 @@
 #include "testrun/platform/directories.hpp"
 
-#include <shlobj.h>
+// The other system headers build on what <windows.h> defines.
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include "testrun/platform/environment.hpp"
 #include "wide.hpp"

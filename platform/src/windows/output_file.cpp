@@ -1,8 +1,10 @@
 #include "testrun/platform/output_file.hpp"
 
+// The other system headers build on what <windows.h> defines.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <utility>
 

@@ -1,8 +1,10 @@
 #include "testrun/platform/standard_streams.hpp"
 
+// The other system headers build on what <windows.h> defines.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string>

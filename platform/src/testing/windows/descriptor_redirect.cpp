@@ -1,9 +1,11 @@
 #include "testrun/platform/internal/descriptor_redirect.hpp"
 
+// The other system headers build on what <windows.h> defines.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
 
 #include <cstdio>
 

@@ -1,7 +1,9 @@
 #include "testrun/platform/internal/resource_usage.hpp"
 
-#include <psapi.h>
+// The other system headers build on what <windows.h> defines.
 #include <windows.h>
+
+#include <psapi.h>
 
 namespace testrun::platform {
 
