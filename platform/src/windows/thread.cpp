@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -55,6 +56,14 @@ void Thread::join() {
 
 Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t stack_size, std::function<void()> body) {
   install_fault_handler_once();
+  // The system rounds a reservation up to its allocation granularity. A size that the
+  // rounding carries past the address width is no stack it can give (Wine wraps it round to
+  // a tiny one), so it is refused here as the system refuses a parameter it cannot take.
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  if (stack_size > SIZE_MAX - system.dwAllocationGranularity + 1) {
+    return Unexpected<std::error_code>(std::error_code(ERROR_INVALID_PARAMETER, std::system_category()));
+  }
   auto* data = new StartData{std::move(name), std::move(body), context_for_new_thread()};
   // The size is the stack's reservation, as asked: CreateThread takes it at full width (the
   // C runtime's _beginthreadex would cut it to 32 bits), so a request the system cannot
