@@ -2,7 +2,7 @@
 // describes them and the executable's entry. The registry records the line and column of
 // every case's name, and each check reports where it stands, so the cases keep their
 // layout (a unit test reads this file and proves every recorded position).
-#define TESTRUN_SOURCE_PATH "crates\\app\\tests\\dashboard_projection_tests"
+#define TESTRUN_SOURCE_PATH "crates\\app\\tests\\dashboard_projection_tests"  // clang-format off
 
 #include <array>
 #include <chrono>
