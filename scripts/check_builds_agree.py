@@ -15,9 +15,10 @@ import subprocess
 import sys
 
 # Built by CMake alone: the fuzzers (clang and libFuzzer), the micro-benchmarks and their
-# tools (Google Benchmark), the consumers of the installed package, and the generated
+# tools (Google Benchmark), the consumers of the installed package, the user guide's
+# examples (built on the package's targets), and the generated
 # workloads (which live in the build folder).
-CMAKE_ONLY = re.compile(r"^(fuzz/|bench/micro/|bench/tools/|bench/peers/|examples/|tests/package/)")
+CMAKE_ONLY = re.compile(r"^(fuzz/|bench/micro/|bench/tools/|bench/peers/|examples/|docs/|tests/package/)")
 # Sources of the Windows build, which the Linux configuration of CMake leaves out while a
 # Bazel query lists both branches of every select().
 WINDOWS_ONLY = re.compile(r"(^|/)windows/|windows_console_test\.cpp$|terminal_detection_test\.cpp$")
