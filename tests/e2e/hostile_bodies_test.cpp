@@ -66,9 +66,10 @@ TEST(HostileBodies, CrashNamesTheTestAfterItsOutput) {
     for (const char* threads : {"1", "2"}) {
       SCOPED_TRACE(crash.test + " on " + threads + " threads");
       const auto result = run({"--ignored", "--exact", "--test-threads", threads, crash.test});
-      EXPECT_EQ(result.out, "\nrunning 1 test\n" + std::string(threads[0] == '1' ? "test " + crash.test + " ... " : "") +
+      EXPECT_EQ(result.out, "\nrunning 1 test\n" +
+                                std::string(threads[0] == '1' ? "test " + crash.test + " ... " : "") +
                                 "output before the crash\n");
-      EXPECT_EQ(test_support::mask_times_and_ids(result.err),
+      EXPECT_EQ(test_support::mask(result.err, "\\([0-9]+\\) crashed", "({ID}) crashed"),
                 "\nthread '" + crash.test + "' ({ID}) crashed: " + crash.cause + "\n");
       expect_ended_as(result, crash.status, crash.test);
     }
@@ -99,7 +100,8 @@ TEST(HostileBodies, BacktraceFitsTheSmallestStack) {
       EXPECT_TRUE(result.exited_with(101)) << result.err;
       EXPECT_EQ(result.err, "");
       EXPECT_NE(result.out.find("output of a failing test\n\nthread '2_fails' ("), std::string::npos) << result.out;
-      EXPECT_NE(result.out.find("\nassertion failed: holds\nstack backtrace:\n   0: "), std::string::npos) << result.out;
+      EXPECT_NE(result.out.find("\nassertion failed: holds\nstack backtrace:\n   0: "), std::string::npos)
+          << result.out;
       // Named frames; the short form starts at the test's body, past the panic machinery.
       EXPECT_NE(result.out.find("fixture_cases()::{lambda()#2}"), std::string::npos) << result.out;
       const bool machinery_shown = result.out.find("write_panic_report") != std::string::npos;
@@ -123,10 +125,8 @@ std::vector<CutShort> cut_shorts() {
 #ifdef _WIN32
                                 {"3_ends_by_crash", "EXCEPTION_ACCESS_VIOLATION"}};
 #else
-                                {"3_ends_by_crash", "SIGSEGV"},
-                                {"3_ends_by_SIGTERM", "SIGTERM"},
-                                {"3_ends_by_SIGINT", "SIGINT"},
-                                {"3_ends_by_SIGHUP", "SIGHUP"}};
+                                {"3_ends_by_crash", "SIGSEGV"}, {"3_ends_by_SIGTERM", "SIGTERM"},
+                                {"3_ends_by_SIGINT", "SIGINT"}, {"3_ends_by_SIGHUP", "SIGHUP"}};
 #endif
   return ends;
 }
@@ -180,8 +180,9 @@ TEST(HostileBodies, JunitFileOfACutShortRunHoldsWhatFinished) {
 
 // Standard output that fails stops the run with an I/O error; the file still says so.
 TEST(HostileBodies, JunitFileOfARunStoppedByAnIoErrorIsWhole) {
-  SKIP_ON_WINDOWS("Windows has no /dev/full; the staged file's fatal-end path is covered by "
-                  "HostileBodies.JunitFileOfACutShortRunHoldsWhatFinished");
+  SKIP_ON_WINDOWS(
+      "Windows has no /dev/full; the staged file's fatal-end path is covered by "
+      "HostileBodies.JunitFileOfACutShortRunHoldsWhatFinished");
   const auto dir = test_support::scratch_dir("hostile-junit-io");
   const auto xml = dir / "test.xml";
   const auto result = run({"--exact", "1_passes", "2_fails"}, {{"XML_OUTPUT_FILE", xml.string()}}, "/dev/full");

@@ -128,19 +128,8 @@ void report_crash(const char* cause) {
   std::size_t name_length = 0;
   const char* name = signal_safe_thread_name(name_length);
   char message[256 + 128];
-  std::size_t at = append_text(message, 0, sizeof message, "\nthread '", 9);
-  if (name_length > 0) {
-    at = append_text(message, at, sizeof message, name, name_length);
-  } else if (is_main_thread()) {
-    at = append_text(message, at, sizeof message, "main", 4);
-  } else {
-    at = append_text(message, at, sizeof message, "<unknown>", 9);
-  }
-  at = append_text(message, at, sizeof message, "' (", 3);
-  at = append_decimal(message, at, sizeof message, static_cast<std::uint64_t>(syscall(SYS_gettid)));
-  at = append_text(message, at, sizeof message, ") crashed: ", 11);
-  at = append_text(message, at, sizeof message, cause, std::strlen(cause));
-  at = append_text(message, at, sizeof message, "\n", 1);
+  const std::size_t at = crash_report(message, sizeof message, name, name_length, is_main_thread(),
+                                      static_cast<std::uint64_t>(syscall(SYS_gettid)), cause);
   write_stderr(message, at);
 }
 

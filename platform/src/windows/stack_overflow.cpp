@@ -5,7 +5,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <string_view>
 
@@ -100,12 +99,19 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
 // them) is no crash. Writes the test's output, then the message, leaves the files behind
 // and ends with the exception's own status.
 LONG WINAPI on_unhandled(EXCEPTION_POINTERS* info) {
+  // The runtime's own filter comes first: it hands a fault to a handler installed with
+  // signal(), and what that handles is no crash.
+  if (g_previous_filter != nullptr) {
+    const LONG previous = g_previous_filter(info);
+    if (previous != EXCEPTION_CONTINUE_SEARCH) return previous;
+  }
   const DWORD code = info->ExceptionRecord->ExceptionCode;
   const char* cause = nullptr;
   for (const CrashException& crash : CRASH_EXCEPTIONS) {
     if (crash.code == code) cause = crash.name;
   }
-  if (cause != nullptr && !g_crash_reported.exchange(true)) {
+  if (cause == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+  if (!g_crash_reported.exchange(true)) {
     if (const CrashOutputHook hook = g_crash_output_hook.load()) {
       const std::string_view output = hook();
       write_handle(STD_OUTPUT_HANDLE, output.data(), output.size());
@@ -113,27 +119,11 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS* info) {
     std::size_t name_length = 0;
     const char* name = signal_safe_thread_name(name_length);
     char message[256 + 128];
-    std::size_t at = append_text(message, 0, sizeof message, "\nthread '", 9);
-    if (name_length > 0) {
-      at = append_text(message, at, sizeof message, name, name_length);
-    } else if (is_main_thread()) {
-      at = append_text(message, at, sizeof message, "main", 4);
-    } else {
-      at = append_text(message, at, sizeof message, "<unknown>", 9);
-    }
-    at = append_text(message, at, sizeof message, "' (", 3);
-    at = append_decimal(message, at, sizeof message, GetCurrentThreadId());
-    at = append_text(message, at, sizeof message, ") crashed: ", 11);
-    at = append_text(message, at, sizeof message, cause, std::strlen(cause));
-    at = append_text(message, at, sizeof message, "\n", 1);
+    const std::size_t at =
+        crash_report(message, sizeof message, name, name_length, is_main_thread(), GetCurrentThreadId(), cause);
     write_handle(STD_ERROR_HANDLE, message, at);
     run_fatal_end_hook(cause);
   }
-  if (g_previous_filter != nullptr) {
-    const LONG previous = g_previous_filter(info);
-    if (previous != EXCEPTION_CONTINUE_SEARCH || cause == nullptr) return previous;
-  }
-  if (cause == nullptr) return EXCEPTION_CONTINUE_SEARCH;
   // What the system does with an unhandled exception, without a debugger to ask.
   TerminateProcess(GetCurrentProcess(), code);
   return EXCEPTION_CONTINUE_SEARCH;
