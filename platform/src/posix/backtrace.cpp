@@ -3,10 +3,10 @@
 
 #include <dlfcn.h>
 #include <elf.h>
-#include <execinfo.h>
 #include <fcntl.h>
 #include <link.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace testrun::platform {
 namespace {
@@ -142,16 +144,44 @@ std::string function_name(std::uintptr_t address) {
   return {};
 }
 
+constexpr std::size_t MAX_FRAMES = 256;
+
+struct AddressTrace {
+  std::uintptr_t* addresses;
+  std::size_t count;
+};
+
+_Unwind_Reason_Code collect_address(_Unwind_Context* context, void* raw) {
+  auto* trace = static_cast<AddressTrace*>(raw);
+  if (trace->count == MAX_FRAMES) return _URC_END_OF_STACK;
+  const _Unwind_Ptr address = _Unwind_GetIP(context);
+  if (address == 0) return _URC_END_OF_STACK;
+  trace->addresses[trace->count++] = static_cast<std::uintptr_t>(address);
+  return _URC_NO_REASON;
+}
+
 }  // namespace
 
 std::vector<StackFrame> capture_backtrace(int skip) {
-  void* addresses[256];
-  const int count = backtrace(addresses, 256);
+  // Only the walk runs on the calling thread, with the unwinder libstdc++ already uses:
+  // glibc's backtrace loads libgcc_s on first use, and that alone needs more stack than the
+  // smallest a test thread may have.
+  std::uintptr_t addresses[MAX_FRAMES];
+  AddressTrace trace{addresses, 0};
+  _Unwind_Backtrace(collect_address, &trace);
   std::vector<StackFrame> frames;
-  for (int i = 1 + skip; i < count; ++i) {
-    const auto address = reinterpret_cast<std::uintptr_t>(addresses[i]);
+  for (std::size_t i = 1 + static_cast<std::size_t>(std::max(skip, 0)); i < trace.count; ++i) {
+    frames.push_back({addresses[i], {}});
+  }
+  // Reading symbol tables and demangling take far more: they run on a thread of their own
+  // with an ordinary stack. Without one, the frames stay unnamed.
+  const auto name_frames = [&frames] {
     // Return addresses point after the call; look up the call instruction itself.
-    frames.push_back({address, function_name(address - 1)});
+    for (StackFrame& frame : frames) frame.function = function_name(frame.address - 1);
+  };
+  try {
+    std::thread(name_frames).join();
+  } catch (const std::system_error&) {
   }
   return frames;
 }

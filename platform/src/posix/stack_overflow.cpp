@@ -6,14 +6,18 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "signal_safe_text.hpp"
@@ -33,18 +37,128 @@ struct GuardInfo {
 thread_local GuardInfo t_guard;
 thread_local void* t_altstack = nullptr;
 
+// How far below a thread's lowest usable stack address a fault still counts as its stack
+// overflowing: a function with a large frame moves the stack pointer that far past the
+// guard before its first touch.
+constexpr std::uintptr_t OVERFLOW_REACH = 1024 * 1024;
+
 std::once_flag g_handler_once;
-struct sigaction g_previous_segv {};
-struct sigaction g_previous_bus {};
+
+// The signals of a crash, with what was in place before ours.
+struct CrashSignal {
+  int number;
+  const char* name;
+  struct sigaction previous;
+};
+CrashSignal g_crash_signals[] = {
+    {SIGSEGV, "SIGSEGV", {}}, {SIGBUS, "SIGBUS", {}}, {SIGFPE, "SIGFPE", {}}, {SIGILL, "SIGILL", {}}};
+
+// The signals that end the process from outside (and abort's), while a fatal-end hook is set.
+struct EndSignal {
+  int number;
+  const char* name;
+};
+constexpr EndSignal END_SIGNALS[] = {
+    {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}, {SIGABRT, "SIGABRT"}};
+
+std::atomic<CrashOutputHook> g_crash_output_hook{nullptr};
+std::atomic<FatalEndHook> g_fatal_end_hook{nullptr};
+std::atomic<bool> g_fatal_end_ran{false};
+std::atomic<bool> g_crash_reported{false};
+std::once_flag g_end_signals_once;
 
 std::size_t page_size() {
   const long size = sysconf(_SC_PAGESIZE);
   return size > 0 ? static_cast<std::size_t>(size) : 4096;
 }
 
-void restore_and_return(int signal, siginfo_t* info, void* context, const struct sigaction& previous) {
-  // Not ours: hand the fault to whoever handled it before, or let it take its default
-  // effect when the faulting instruction runs again.
+void write_stderr(const char* bytes, std::size_t length) {
+  std::size_t written = 0;
+  while (written < length) {
+    const ssize_t n = ::write(STDERR_FILENO, bytes + written, length - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+}
+
+void write_stdout(std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+}
+
+std::uintptr_t stack_pointer_of(void* context) {
+#if defined(__x86_64__)
+  return static_cast<std::uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+  return static_cast<std::uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.sp);
+#else
+  (void)context;
+  return 0;
+#endif
+}
+
+// A fault at the guard, or anywhere a large frame reaches below it, or with the stack
+// pointer itself already past the stack's end.
+bool is_stack_overflow(const GuardInfo& guard, std::uintptr_t address, std::uintptr_t stack_pointer) {
+  if (guard.low >= guard.high) return false;
+  const auto in_reach = [&](std::uintptr_t at) { return at >= guard.low && at < guard.high; };
+  return in_reach(address) || (stack_pointer != 0 && in_reach(stack_pointer));
+}
+
+[[noreturn]] void report_overflow() {
+  std::size_t name_length = 0;
+  const char* name = signal_safe_thread_name(name_length);
+  char message[256 + 96];
+  const std::size_t at = stack_overflow_report(message, sizeof message, name, name_length, is_main_thread(),
+                                               static_cast<std::uint64_t>(syscall(SYS_gettid)));
+  write_stderr(message, at);
+  std::abort();
+}
+
+// The test's output first, then the message: the last thing visible is what crashed.
+void report_crash(const char* cause) {
+  if (g_crash_reported.exchange(true)) return;
+  if (const CrashOutputHook hook = g_crash_output_hook.load()) write_stdout(hook());
+  std::size_t name_length = 0;
+  const char* name = signal_safe_thread_name(name_length);
+  char message[256 + 128];
+  const std::size_t at = crash_report(message, sizeof message, name, name_length, is_main_thread(),
+                                      static_cast<std::uint64_t>(syscall(SYS_gettid)), cause);
+  write_stderr(message, at);
+}
+
+// Ends the process as the signal would have without us: the default action, when the
+// handler returns for a signal that was sent (info null or from a process), or when the
+// faulting instruction runs again.
+void die_by(int signal, const siginfo_t* info) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  // Blocked while the handler runs, so it arrives as soon as the handler returns.
+  if (info == nullptr || info->si_code <= 0) raise(signal);
+}
+
+void on_fault(int signal, siginfo_t* info, void* context) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  if ((signal == SIGSEGV || signal == SIGBUS) && is_stack_overflow(t_guard, address, stack_pointer_of(context))) {
+    report_overflow();
+  }
+  CrashSignal* crash = nullptr;
+  for (CrashSignal& candidate : g_crash_signals) {
+    if (candidate.number == signal) crash = &candidate;
+  }
+  if (crash == nullptr) return;
+  report_crash(crash->name);
+  run_fatal_end_hook(crash->name);
+  const struct sigaction& previous = crash->previous;
+  // Not ours to end: hand the fault to whoever handled it before.
   if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
     previous.sa_sigaction(signal, info, context);
     return;
@@ -53,30 +167,30 @@ void restore_and_return(int signal, siginfo_t* info, void* context, const struct
     previous.sa_handler(signal);
     return;
   }
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
+  die_by(signal, info);
 }
 
-void on_fault(int signal, siginfo_t* info, void* context) {
-  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  const GuardInfo guard = t_guard;
-  if (guard.low < guard.high && address >= guard.low && address < guard.high) {
-    std::size_t name_length = 0;
-    const char* name = signal_safe_thread_name(name_length);
-    char message[256 + 96];
-    const std::size_t at = stack_overflow_report(message, sizeof message, name, name_length, is_main_thread(),
-                                                 static_cast<std::uint64_t>(syscall(SYS_gettid)));
-    std::size_t written = 0;
-    while (written < at) {
-      const ssize_t n = ::write(STDERR_FILENO, message + written, at - written);
-      if (n <= 0) break;
-      written += static_cast<std::size_t>(n);
-    }
-    std::abort();
+void on_end_signal(int signal, siginfo_t*, void*) {
+  for (const EndSignal& end : END_SIGNALS) {
+    if (end.number == signal) run_fatal_end_hook(end.name);
   }
-  restore_and_return(signal, info, context, signal == SIGBUS ? g_previous_bus : g_previous_segv);
+  // Nothing runs again to raise it: sent once more, it ends the process on return.
+  die_by(signal, nullptr);
+}
+
+void install_end_signals() {
+  for (const EndSignal& end : END_SIGNALS) {
+    struct sigaction previous {};
+    if (sigaction(end.number, nullptr, &previous) != 0) continue;
+    // Ignored from the start (nohup, a background job) stays ignored; someone else's
+    // handler stays theirs.
+    if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_sigaction = on_end_signal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(end.number, &action, nullptr);
+  }
 }
 
 // The lowest address the main thread's stack may grow down to: the end of its mapping less
@@ -105,7 +219,8 @@ void record_guard(bool main_thread) {
     // The stack grows on demand up to its limit; the kernel keeps a gap below. Without a
     // finite limit the lowest address depends on the mappings below: glibc reads them.
     if (const std::optional<std::uintptr_t> base = main_stack_base()) {
-      t_guard.low = *base > 256 * page ? *base - 256 * page : 0;
+      const std::uintptr_t below = std::max<std::uintptr_t>(256 * page, OVERFLOW_REACH);
+      t_guard.low = *base > below ? *base - below : 0;
       t_guard.high = *base + page;
       return;
     }
@@ -120,7 +235,7 @@ void record_guard(bool main_thread) {
   pthread_attr_destroy(&attr);
   const std::size_t guard = std::max(guard_size, page);
   const auto base = reinterpret_cast<std::uintptr_t>(stack_address);
-  const std::size_t below = main_thread ? 256 * page : guard + 16 * page;
+  const std::size_t below = std::max<std::size_t>(main_thread ? 256 * page : 0, guard + OVERFLOW_REACH);
   t_guard.low = base > below ? base - below : 0;
   t_guard.high = base + guard;
 }
@@ -190,9 +305,21 @@ void install_fault_handler_once() {
     action.sa_sigaction = on_fault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGSEGV, &action, &g_previous_segv);
-    sigaction(SIGBUS, &action, &g_previous_bus);
+    for (CrashSignal& crash : g_crash_signals) sigaction(crash.number, &action, &crash.previous);
   });
+}
+
+void set_crash_output_hook(CrashOutputHook hook) { g_crash_output_hook.store(hook); }
+
+void set_fatal_end_hook(FatalEndHook hook) {
+  g_fatal_end_hook.store(hook);
+  if (hook != nullptr) std::call_once(g_end_signals_once, install_end_signals);
+}
+
+void run_fatal_end_hook(const char* cause) {
+  const FatalEndHook hook = g_fatal_end_hook.load();
+  if (hook == nullptr || g_fatal_end_ran.exchange(true)) return;
+  hook(cause);
 }
 
 void guard_thread_stack() {

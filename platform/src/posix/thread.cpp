@@ -16,6 +16,8 @@
 namespace testrun::platform {
 namespace {
 
+constexpr std::size_t WORKER_STACK_GUARD = 256 * 1024;
+
 static_assert(sizeof(pthread_t) <= sizeof(std::uintptr_t), "the handle must fit the opaque field");
 
 pthread_t native_of(std::uintptr_t native) { return static_cast<pthread_t>(native); }
@@ -67,6 +69,10 @@ Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t sta
     pthread_attr_destroy(&attr);
     return Unexpected<std::error_code>(std::error_code(rc, std::system_category()));
   }
+  // A frame larger than a one-page guard jumps it into whatever lies below and faults
+  // there, or not at all; a wide guard (address space only) keeps the fault where the
+  // overflow report recognises it.
+  (void)pthread_attr_setguardsize(&attr, WORKER_STACK_GUARD);
   auto* data = new StartData{std::move(name), std::move(body)};
   pthread_t handle{};
   const int rc = start_system_thread(&handle, &attr, thread_start, data);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "testrun/platform/stack_overflow.hpp"
+
 namespace testrun::platform {
 
 void flush_and_exit(int status) {
@@ -17,6 +19,8 @@ void flush_and_exit(int status) {
 }
 
 void abort_process() {
+  // Nothing intervenes once fail-fast starts: the files a fatal end leaves come first.
+  run_fatal_end_hook("abort");
   // The fail-fast mechanism (what __fastfail compiles to): status 0xC0000409, and no handler
   // in the process can intervene. It needs no stack, so it also serves a thread whose stack
   // has overflowed.

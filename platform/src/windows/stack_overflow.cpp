@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 
 #include "signal_safe_text.hpp"
 #include "stack_guard.hpp"
@@ -16,6 +19,45 @@ namespace {
 
 // Stack kept back for the handler when a thread's stack overflows.
 constexpr ULONG HANDLER_STACK = 64 * 1024;
+
+// The exceptions that are a crash of the thread that raised them, by name.
+struct CrashException {
+  DWORD code;
+  const char* name;
+};
+constexpr CrashException CRASH_EXCEPTIONS[] = {
+    {EXCEPTION_ACCESS_VIOLATION, "EXCEPTION_ACCESS_VIOLATION"},
+    {EXCEPTION_IN_PAGE_ERROR, "EXCEPTION_IN_PAGE_ERROR"},
+    {EXCEPTION_DATATYPE_MISALIGNMENT, "EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, "EXCEPTION_ILLEGAL_INSTRUCTION"},
+    {EXCEPTION_PRIV_INSTRUCTION, "EXCEPTION_PRIV_INSTRUCTION"},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    {EXCEPTION_INT_OVERFLOW, "EXCEPTION_INT_OVERFLOW"},
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO, "EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+    {EXCEPTION_FLT_INVALID_OPERATION, "EXCEPTION_FLT_INVALID_OPERATION"},
+    {EXCEPTION_FLT_OVERFLOW, "EXCEPTION_FLT_OVERFLOW"},
+    {EXCEPTION_FLT_UNDERFLOW, "EXCEPTION_FLT_UNDERFLOW"},
+    {EXCEPTION_FLT_INEXACT_RESULT, "EXCEPTION_FLT_INEXACT_RESULT"},
+    {EXCEPTION_FLT_DENORMAL_OPERAND, "EXCEPTION_FLT_DENORMAL_OPERAND"},
+    {EXCEPTION_FLT_STACK_CHECK, "EXCEPTION_FLT_STACK_CHECK"},
+};
+
+std::atomic<CrashOutputHook> g_crash_output_hook{nullptr};
+std::atomic<FatalEndHook> g_fatal_end_hook{nullptr};
+std::atomic<bool> g_fatal_end_ran{false};
+std::atomic<bool> g_crash_reported{false};
+LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
+
+void write_handle(DWORD which, const char* bytes, std::size_t length) {
+  const HANDLE handle = GetStdHandle(which);
+  while (length > 0) {
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes, static_cast<DWORD>(length), &written, nullptr) || written == 0) return;
+    bytes += written;
+    length -= written;
+  }
+}
 
 // The start of the calling thread's sentinel page (see guard_thread_stack), in a slot of the
 // system's thread-local storage, which the handler can read with next to no stack.
@@ -49,9 +91,67 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
   char message[256 + 96];
   const std::size_t at =
       stack_overflow_report(message, sizeof message, name, name_length, is_main_thread(), GetCurrentThreadId());
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(at), &written, nullptr);
+  write_handle(STD_ERROR_HANDLE, message, at);
   abort_process();
+}
+
+// Only for exceptions nobody handles: code that catches its own faults (the system's among
+// them) is no crash. Writes the test's output, then the message, leaves the files behind
+// and ends with the exception's own status.
+LONG WINAPI on_unhandled(EXCEPTION_POINTERS* info) {
+  // The runtime's own filter comes first: it hands a fault to a handler installed with
+  // signal(), and what that handles is no crash.
+  if (g_previous_filter != nullptr) {
+    const LONG previous = g_previous_filter(info);
+    if (previous != EXCEPTION_CONTINUE_SEARCH) return previous;
+  }
+  const DWORD code = info->ExceptionRecord->ExceptionCode;
+  const char* cause = nullptr;
+  for (const CrashException& crash : CRASH_EXCEPTIONS) {
+    if (crash.code == code) cause = crash.name;
+  }
+  if (cause == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+  if (!g_crash_reported.exchange(true)) {
+    if (const CrashOutputHook hook = g_crash_output_hook.load()) {
+      const std::string_view output = hook();
+      write_handle(STD_OUTPUT_HANDLE, output.data(), output.size());
+    }
+    std::size_t name_length = 0;
+    const char* name = signal_safe_thread_name(name_length);
+    char message[256 + 128];
+    const std::size_t at =
+        crash_report(message, sizeof message, name, name_length, is_main_thread(), GetCurrentThreadId(), cause);
+    write_handle(STD_ERROR_HANDLE, message, at);
+    run_fatal_end_hook(cause);
+  }
+  // What the system does with an unhandled exception, without a debugger to ask.
+  TerminateProcess(GetCurrentProcess(), code);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// abort() and raise(SIGABRT) alike then end as the runtime's default does.
+void on_abort_signal(int) {
+  run_fatal_end_hook("SIGABRT");
+  (void)std::signal(SIGABRT, SIG_DFL);
+  (void)std::raise(SIGABRT);
+}
+
+BOOL WINAPI on_console_event(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      run_fatal_end_hook("CTRL_C_EVENT");
+      break;
+    case CTRL_BREAK_EVENT:
+      run_fatal_end_hook("CTRL_BREAK_EVENT");
+      break;
+    case CTRL_CLOSE_EVENT:
+      run_fatal_end_hook("CTRL_CLOSE_EVENT");
+      break;
+    default:
+      break;
+  }
+  // The system's own handling goes on: the process ends as it would have.
+  return FALSE;
 }
 
 }  // namespace
@@ -59,7 +159,29 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
 void install_fault_handler_once() {
   static std::once_flag once;
   // First in line: the report must come before any other handler runs on the spent stack.
-  std::call_once(once, [] { AddVectoredExceptionHandler(1, on_exception); });
+  std::call_once(once, [] {
+    AddVectoredExceptionHandler(1, on_exception);
+    g_previous_filter = SetUnhandledExceptionFilter(on_unhandled);
+  });
+}
+
+void set_crash_output_hook(CrashOutputHook hook) { g_crash_output_hook.store(hook); }
+
+void set_fatal_end_hook(FatalEndHook hook) {
+  g_fatal_end_hook.store(hook);
+  static std::once_flag once;
+  if (hook != nullptr) {
+    std::call_once(once, [] {
+      (void)std::signal(SIGABRT, on_abort_signal);
+      (void)SetConsoleCtrlHandler(on_console_event, TRUE);
+    });
+  }
+}
+
+void run_fatal_end_hook(const char* cause) {
+  const FatalEndHook hook = g_fatal_end_hook.load();
+  if (hook == nullptr || g_fatal_end_ran.exchange(true)) return;
+  hook(cause);
 }
 
 void guard_thread_stack() {

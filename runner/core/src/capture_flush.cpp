@@ -13,4 +13,9 @@ checks::PanicHook capture_flush_hook(checks::PanicHook previous) {
   };
 }
 
+std::string_view capture_of_crashing_thread() {
+  checks::CaptureBuffer* const capture = checks::current_output_capture();
+  return capture == nullptr ? std::string_view() : capture->freeze_for_crash();
+}
+
 }  // namespace testrun::runner

@@ -10,6 +10,7 @@
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
 #include "testrun/platform/process_exit.hpp"
+#include "testrun/platform/stack_overflow.hpp"
 #include "testrun/platform/standard_streams.hpp"
 #include "testrun/runner/internal/execution.hpp"
 
@@ -38,6 +39,8 @@ void on_exit_during_run() {
     write_stderr("error: thread '" + checks::current_thread_display_name() +
                  "' called exit() before the run finished\n");
   }
+  // The run is cut short as surely as by a signal: the build farm's file says so.
+  platform::run_fatal_end_hook("exit()");
   platform::flush_and_exit(FAILURE_STATUS);
 }
 

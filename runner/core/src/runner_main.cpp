@@ -8,6 +8,7 @@
 #include "testrun/model/cli.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
+#include "testrun/platform/stack_overflow.hpp"
 #include "testrun/runner/driver.hpp"
 #include "testrun/runner/internal/capture_flush.hpp"
 #include "testrun/runner/internal/exits.hpp"
@@ -56,7 +57,10 @@ void runner_main(std::span<const std::string> args, std::vector<model::TestCase>
   }
   // Before any worker exists, so no thread prints while the streams are switched.
   checks::install_capture_streams();
-  if (!settings.no_capture) checks::set_panic_hook(runner::capture_flush_hook(checks::take_panic_hook()));
+  if (!settings.no_capture) {
+    checks::set_panic_hook(runner::capture_flush_hook(checks::take_panic_hook()));
+    platform::set_crash_output_hook(capture_of_crashing_thread);
+  }
   auto result = run_console(settings, std::move(cases));
   (void)checks::take_panic_hook();
   if (!result) exit_with_io_error(result.error());

@@ -1,5 +1,6 @@
 #include "testrun/reports/internal/junit_sink.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -115,7 +116,7 @@ platform::IoStatus JunitSink::report_result(const model::CompletedTest& complete
   const JunitNames names = junit_names(completed.test);
   const double seconds = seconds_of(completed.exec_time.value_or(model::Duration{}));
   const bool has_output = !completed.captured_output.empty();
-  std::string& doc = testcases_;
+  std::string doc;
   std::visit(
       [&](const auto& verdict) {
         using V = std::decay_t<decltype(verdict)>;
@@ -150,11 +151,25 @@ platform::IoStatus JunitSink::report_result(const model::CompletedTest& complete
         // Ignored tests get no element: the skipped attribute counts them.
       },
       completed.verdict);
+  keep_element(doc);
   return std::nullopt;
+}
+
+void JunitSink::keep_element(std::string_view element) {
+  // Never reallocated in place: a fatal-signal handler may be reading what elements()
+  // gave out, so the old text stays alive until the run ends.
+  if (testcases_.capacity() - testcases_.size() < element.size()) {
+    std::string grown;
+    grown.reserve(std::max(2 * testcases_.capacity(), testcases_.size() + element.size()));
+    grown.append(testcases_);
+    retired_.push_back(std::exchange(testcases_, std::move(grown)));
+  }
+  testcases_.append(element);
 }
 
 platform::Expected<bool, platform::IoError> JunitSink::end_run(const model::RunTally& tally) {
   const std::string testcases = std::exchange(testcases_, {});
+  retired_.clear();
   std::string doc = "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
                     std::to_string(tally.failed) + "\" tests=\"" + std::to_string(tally.total) + "\" skipped=\"" +
                     std::to_string(tally.ignored) + "\" >";

@@ -1,5 +1,7 @@
 #pragma once
 // A file the process writes, such as the run log.
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,35 @@ public:
 private:
   explicit OutputFile(int descriptor) : descriptor_(descriptor) {}
   int descriptor_ = -1;
+};
+
+// A document written under a temporary name beside its path ("{path}.incomplete") and moved
+// to the path only when whole, so that the path never holds a half-written one.
+class StagedFile {
+public:
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  // An uncommitted file is removed.
+  ~StagedFile();
+
+  // Creates or truncates the temporary file, and removes what the path held before: a
+  // report of an earlier run must not pass for this one's.
+  [[nodiscard]] static Expected<std::unique_ptr<StagedFile>, IoError> create(const std::string& path);
+
+  // Appends every byte to the temporary file.
+  IoStatus write(std::string_view bytes) const;
+
+  // Closes the temporary file and moves it to the path.
+  IoStatus commit();
+
+  // Replaces what was written by the pieces, one after the other, then commits. For a
+  // signal handler: async-signal-safe, no allocation. False when a step failed.
+  bool replace_and_commit_now(const std::string_view* pieces, std::size_t count) noexcept;
+
+private:
+  struct State;
+  explicit StagedFile(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace testrun::platform

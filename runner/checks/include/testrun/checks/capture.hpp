@@ -23,6 +23,13 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     return bytes_;
   }
+  // For a crash report from a signal handler: everything appended so far, the lock kept
+  // for the rest of the process so nothing changes it. Empty when the lock is held (the
+  // crash came in the middle of an append). Neither allocates nor waits.
+  std::string_view freeze_for_crash() noexcept {
+    if (!mutex_.try_lock()) return {};
+    return bytes_;
+  }
 
 private:
   mutable std::mutex mutex_;

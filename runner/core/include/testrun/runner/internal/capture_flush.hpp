@@ -1,6 +1,8 @@
 #pragma once
 // What a run with capture does when a panic cannot unwind: the test's captured output
 // must not be lost with the process.
+#include <string_view>
+
 #include "testrun/checks/panic.hpp"
 
 namespace testrun::runner {
@@ -9,5 +11,9 @@ namespace testrun::runner {
 // thread's captured output to standard output and takes its routing away, then calls
 // previous; any other panic goes straight to previous.
 checks::PanicHook capture_flush_hook(checks::PanicHook previous);
+
+// The crash-output hook of a run with capture: what the crashing thread's test captured
+// (platform::CrashOutputHook; runs in a signal handler).
+std::string_view capture_of_crashing_thread();
 
 }  // namespace testrun::runner

@@ -4,6 +4,8 @@
 // the rest of the one-line document is written when the run ends.
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "testrun/reports/report_sink.hpp"
 #include "testrun/terminal/terminal.hpp"
@@ -46,13 +48,20 @@ public:
   // Writes <report total_time="…" compilation_time="…"></report> and a line feed.
   platform::IoStatus report_merged_times(double total_seconds, double compilation_seconds) override;
 
+  // The elements kept so far. The text stays valid and unchanged until end_run, even as
+  // more results come, so a signal handler may read it.
+  std::string_view elements() const { return testcases_; }
+
 private:
   platform::IoStatus emit(const std::string& text);
+  void keep_element(std::string_view element);
 
   std::unique_ptr<terminal::Terminal> terminal_;
   // The <testcase> elements so far, in result order: only their text is needed, and it is
   // far smaller than the results themselves.
   std::string testcases_;
+  // Earlier storage of testcases_, kept until end_run (see elements()).
+  std::vector<std::string> retired_;
 };
 
 }  // namespace testrun::reports
