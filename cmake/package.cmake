@@ -74,4 +74,5 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/testrunConfigVersion.cma
                                  VERSION "${TESTRUN_VERSION}" COMPATIBILITY SameMinorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/testrunConfig.cmake" "${PROJECT_BINARY_DIR}/testrunConfigVersion.cmake"
               cmake/testrunDiscoverTests.cmake cmake/testrunDiscoverTestsScript.cmake
+              cmake/testrunLinkTestLibrary.cmake
         DESTINATION "${testrun_config_dir}")

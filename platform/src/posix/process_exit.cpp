@@ -1,18 +1,31 @@
 #include "testrun/platform/process_exit.hpp"
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <iostream>
 
 #include "stdio_flush.hpp"
+
+// Defined only when the executable is built with coverage (libgcov) or with a sanitizer that
+// detects leaks. _Exit skips the exit handlers through which they would write their data, so
+// a failing run would leave no coverage and no leak report exactly when it matters.
+extern "C" void __gcov_dump() __attribute__((weak));
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
 
 namespace testrun::platform {
 
 void flush_and_exit(int status) {
   std::cout.flush();
   flush_c_standard_streams();
+  if (__gcov_dump != nullptr) __gcov_dump();
+  // The recoverable check reports without ending the process, so the status stays ours.
+  if (__lsan_do_recoverable_leak_check != nullptr) (void)__lsan_do_recoverable_leak_check();
   std::_Exit(status);
 }
 
 void abort_process() { std::abort(); }
+
+bool on_forked_child(void (*handler)()) { return pthread_atfork(nullptr, nullptr, handler) == 0; }
 
 }  // namespace testrun::platform

@@ -11,6 +11,7 @@
 
 #include "stack_guard.hpp"
 #include "testrun/platform/thread_identity.hpp"
+#include "thread_names.hpp"
 #include "thread_start.hpp"
 
 namespace testrun::platform {
@@ -32,10 +33,18 @@ struct StartData {
   std::function<void()> body;
 };
 
+// Released on every way out of the thread, pthread_exit's unwinding included.
+struct NameGuard {
+  explicit NameGuard(std::string_view name) { set_current_thread_name(name); }
+  ~NameGuard() { forget_current_thread_name(); }
+  NameGuard(const NameGuard&) = delete;
+  NameGuard& operator=(const NameGuard&) = delete;
+};
+
 // The stack guard and the inheritance are start_system_thread's.
 void* thread_start(void* raw) {
   std::unique_ptr<StartData> data(static_cast<StartData*>(raw));
-  set_current_thread_name(data->name);
+  const NameGuard name(data->name);
   data->body();
   return nullptr;
 }

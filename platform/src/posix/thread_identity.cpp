@@ -15,8 +15,10 @@ namespace {
 
 constexpr std::size_t SIGNAL_NAME_CAPACITY = 256;
 
-thread_local std::string t_name;
-thread_local bool t_named = false;
+// A plain pointer, released by forget_current_thread_name: exit() destroys the calling
+// thread's thread_local objects before the exit handlers that name the thread run, and a
+// thread's end destroys them before the process's end when it was the last thread.
+thread_local std::string* t_name = nullptr;
 thread_local char t_signal_name[SIGNAL_NAME_CAPACITY];
 thread_local std::size_t t_signal_name_len = 0;
 
@@ -27,14 +29,23 @@ const char* signal_safe_thread_name(std::size_t& length) {
   return t_signal_name;
 }
 
+void forget_current_thread_name() {
+  delete t_name;
+  t_name = nullptr;
+  t_signal_name_len = 0;
+}
+
 std::optional<std::string_view> current_thread_name() {
-  if (!t_named) return std::nullopt;
-  return std::string_view(t_name);
+  if (t_name == nullptr) return std::nullopt;
+  return std::string_view(*t_name);
 }
 
 void set_current_thread_name(std::string_view name) {
-  t_name.assign(name);
-  t_named = true;
+  if (t_name == nullptr) {
+    t_name = new std::string(name);
+  } else {
+    t_name->assign(name);
+  }
   t_signal_name_len = std::min(name.size(), SIGNAL_NAME_CAPACITY);
   std::memcpy(t_signal_name, name.data(), t_signal_name_len);
   // The kernel keeps 15 bytes; cut on a character boundary so tools show valid UTF-8.

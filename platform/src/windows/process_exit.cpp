@@ -30,4 +30,7 @@ void abort_process() {
   ExitProcess(0xC0000409U);
 }
 
+// Windows copies no running process.
+bool on_forked_child(void (*)()) { return false; }
+
 }  // namespace testrun::platform

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <streambuf>
 
+#include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/standard_streams.hpp"
 #include "testrun/platform/stdio_routing.hpp"
 #include "testrun/platform/thread_inheritance.hpp"
@@ -93,6 +94,14 @@ const bool g_threads_inherit_capture =
     platform::set_thread_inheritance([]() -> std::unique_ptr<platform::InheritedContext> {
       return std::make_unique<InheritedCapture>(t_routing != nullptr ? *t_routing : nullptr);
     });
+
+// A copy of the process that a test forks is a process of its own: what it writes goes to
+// the descriptors it inherited, not into a copy of the test's buffer that nobody reads. The
+// routing is dropped without releasing it: the parent still owns what it points at.
+const bool g_forks_write_through = platform::on_forked_child([] {
+  t_routing = nullptr;
+  t_owned = nullptr;
+});
 
 std::terminate_handler g_previous_terminate = nullptr;
 

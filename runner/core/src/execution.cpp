@@ -17,6 +17,7 @@
 #include "testrun/platform/thread.hpp"
 #include "testrun/platform/type_names.hpp"
 #include "testrun/runner/bench.hpp"
+#include "testrun/runner/internal/exits.hpp"
 
 namespace testrun::runner {
 namespace {
@@ -101,6 +102,7 @@ void run_captured(CaseJob job, Run&& run, Adjust&& adjust) {
   std::optional<std::chrono::steady_clock::time_point> start;
   if (job.time_limits) start = std::chrono::steady_clock::now();
   const BodyOutcome outcome = run(job.test);
+  if (is_forked_child()) end_forked_child(std::holds_alternative<Finished>(outcome));
   const std::optional<model::Duration> exec_time = elapsed_since(start);
   if (!job.no_capture) set_output_capture(std::move(previous));
   model::TestVerdict verdict = assess_outcome(job.test, outcome, job.time_limits, exec_time);

@@ -22,6 +22,8 @@ constexpr int FAILURE_STATUS = 101;
 void write_stderr(std::string_view text) { (void)platform::write_all(platform::standard_error, text); }
 
 std::atomic<bool> g_run_in_progress{false};
+// Set in a copy of the process that a test body forked during the run.
+std::atomic<bool> g_forked_during_run{false};
 
 // Never destroyed: the exits run while other threads may still be about.
 std::optional<std::filesystem::path>& running_marker() {
@@ -29,26 +31,43 @@ std::optional<std::filesystem::path>& running_marker() {
   return *marker;
 }
 
-// Runs on the thread that called exit(), first among the exit handlers registered before
-// the run (they run in reverse order), and never returns while a run is in progress.
-void on_exit_during_run() {
+// Runs on the thread that called exit() (or quick_exit()), first among the handlers
+// registered before the run (they run in reverse order), and never returns while a run is
+// in progress.
+void end_run_early(std::string_view call) {
   if (!g_run_in_progress.load()) return;
   if (const std::optional<std::string> test = running_test_name()) {
-    write_stderr("error: test " + *test + " called exit() before the run finished\n");
+    write_stderr("error: test " + *test + " called " + std::string(call) + " before the run finished\n");
   } else {
-    write_stderr("error: thread '" + checks::current_thread_display_name() +
-                 "' called exit() before the run finished\n");
+    write_stderr("error: thread '" + checks::current_thread_display_name() + "' called " + std::string(call) +
+                 " before the run finished\n");
   }
   // The run is cut short as surely as by a signal: the build farm's file says so.
   platform::run_fatal_end_hook("exit()");
   platform::flush_and_exit(FAILURE_STATUS);
 }
 
+void on_exit_during_run() { end_run_early("exit()"); }
+void on_quick_exit_during_run() { end_run_early("quick_exit()"); }
+
+// The copy is not the run: its exit() and its status are its own, and the build farm's
+// marker is the parent's to remove.
+void on_fork_during_run() {
+  if (!g_run_in_progress.load()) return;
+  g_run_in_progress.store(false);
+  g_forked_during_run.store(true);
+  running_marker().reset();
+}
+
 }  // namespace
 
 ExitDuringRun::ExitDuringRun() {
   static std::once_flag registered;
-  std::call_once(registered, [] { (void)std::atexit(on_exit_during_run); });
+  std::call_once(registered, [] {
+    (void)std::atexit(on_exit_during_run);
+    (void)std::at_quick_exit(on_quick_exit_during_run);
+    (void)platform::on_forked_child(on_fork_during_run);
+  });
   g_run_in_progress.store(true);
 }
 
@@ -79,6 +98,10 @@ void exit_with_io_error(const platform::IoError& error) {
   write_stderr("error: io error when listing tests: " + error.describe() + "\n");
   platform::flush_and_exit(FAILURE_STATUS);
 }
+
+bool is_forked_child() { return g_forked_during_run.load(); }
+
+void end_forked_child(bool body_finished) { platform::flush_and_exit(body_finished ? 0 : FAILURE_STATUS); }
 
 void exit_with_failure() {
   end_normally();

@@ -13,6 +13,10 @@ using Result = platform::Expected<std::string, std::string>;
 
 // Widths and precisions beyond this would only ask for absurd amounts of padding.
 constexpr std::size_t MAX_FIELD = 65535;
+// What one expansion may produce: room for one field of the widest width and the escape
+// around it. A string that repeats wide fields would otherwise turn a few kilobytes of
+// description into hundreds of megabytes of output for every colour change.
+constexpr std::size_t MAX_EXPANSION = 2 * (MAX_FIELD + 1);
 
 struct Flags {
   std::size_t width = 0;
@@ -113,6 +117,7 @@ public:
       }
       if (pos_ >= cap_.size()) break;  // a lone trailing "%" writes nothing
       if (auto error = percent(cap_[pos_++])) return fail(std::move(*error));
+      if (out_.size() > MAX_EXPANSION) return fail("expansion too long");
     }
     return std::move(out_);
   }

@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ok("%p1%#x|%p1%#X|%p2%#x", {255, 0}, "0xff|0XFF|0"), ok("%p1%#.4x", {10}, "0x000a"),
                     ok("%p1%:-#8x|", {255}, "0xff    |"), ok("%p1%:# -+5d|", {7}, "+7   |"),
                     ok("%p1%65535d", {1}, std::string(65534, ' ') + "1"),
+                    ok("%p1%65535d%p1%65535d", {1}, std::string(65534, ' ') + "1" + std::string(65534, ' ') + "1"),
+                    err("%p1%65535d%p1%65535d%p1%65535d", {1}, "expansion too long"),
                     err("%p1%65536d", {1}, "format width overflow"),
                     err("%p1%.65536d", {1}, "format precision overflow"),
                     err("%p1%99999999999999999999d", {1}, "format width overflow"),

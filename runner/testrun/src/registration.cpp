@@ -1,11 +1,15 @@
 #include "testrun/registration.hpp"
 
 #include <algorithm>
+#include <ios>
 #include <mutex>
 #include <span>
 #include <tuple>
 #include <vector>
 
+#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_report.hpp"
+#include "testrun/platform/standard_streams.hpp"
 #include "testrun/runner/entry.hpp"
 #include "testrun/runner/internal/exits.hpp"
 
@@ -56,6 +60,29 @@ void add(model::TestCase test) {
   registry().cases.push_back(std::move(test));
 }
 
+// A panic while static objects are built (a check in a global's constructor) has no test to
+// fail and nothing that catches it: it would end in std::terminate and an abort, listing or
+// not. Until the runner starts, a panic writes its report and ends the process with 101.
+void end_at_startup_panic(const checks::PanicInfo& info) {
+  checks::write_panic_report(info);
+  (void)platform::write_all(platform::standard_error,
+                            "error: panicked before the run started, while static objects were built\n");
+  runner::exit_with_failure();
+}
+
+struct StartupPanics {
+  StartupPanics() { checks::set_panic_hook(end_at_startup_panic); }
+  // Ending the process flushes std::cout, which must exist by then: built first, this object
+  // would otherwise come before the standard streams.
+  std::ios_base::Init streams;
+};
+
+// Built before the program's other static objects, so that it covers all of them.
+#if defined(__GNUC__)
+__attribute__((init_priority(101)))
+#endif
+const StartupPanics g_startup_panics;
+
 std::string position_of(const model::TestCase& test) {
   return test.source_path + ":" + std::to_string(test.start_line) + ":" + std::to_string(test.start_col);
 }
@@ -84,6 +111,8 @@ Registrar::Registrar(std::string_view name, Position where, void (*body)(runner:
 }  // namespace detail
 
 int run_registered_tests() {
+  // From here panics are the runner's: the standard hook until a run installs its own.
+  (void)checks::take_panic_hook();
   std::vector<model::TestCase> cases;
   {
     std::lock_guard<std::mutex> lock(registry().mutex);

@@ -1,13 +1,21 @@
 #pragma once
-// Ending the process.
+// Ending the process, and what a copy of it made by fork starts from.
 
 namespace testrun::platform {
 
-// Flushes the C and C++ standard output streams, then ends the process with the status
-// without running static destructors (worker threads may still be running).
+// Flushes the C and C++ standard output streams, writes the coverage data and runs the leak
+// check where the toolchain linked them in (they would otherwise only run from exit's
+// handlers), then ends the process with the status without running static destructors
+// (worker threads may still be running).
 [[noreturn]] void flush_and_exit(int status);
 
 // Ends the process abnormally at once.
 [[noreturn]] void abort_process();
+
+// Runs handler in every copy of the process that fork makes, on the copy's one thread, before
+// fork returns there: state that speaks for the parent's other threads, or for the run, must
+// not speak for the copy. Handlers run in the order they were added. False where the system
+// makes no such copies (Windows) or cannot take another handler.
+bool on_forked_child(void (*handler)());
 
 }  // namespace testrun::platform

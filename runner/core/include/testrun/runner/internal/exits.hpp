@@ -23,9 +23,19 @@ void end_normally();
 // Status 101 without a word: a test failed and the report has said so.
 [[noreturn]] void exit_with_failure();
 
-// For as long as it lives, a call of exit() anywhere in the process (a test body, a thread
-// it started) ends the process with status 101 and one line on standard error naming the
-// test, instead of whatever status exit() was given with no summary.
+// True in a copy of the process that a test body made with fork during the run: it is not
+// the runner, and exit() there ends it with the status it was given.
+bool is_forked_child();
+
+// Ends such a copy when the test body returns into the runner there, before it touches any
+// of the run's bookkeeping (another thread of the parent may have held its locks): status 0
+// when the body finished, 101 when it failed.
+[[noreturn]] void end_forked_child(bool body_finished);
+
+// For as long as it lives, a call of exit() or quick_exit() anywhere in the process (a test
+// body, a thread it started) ends the process with status 101 and one line on standard
+// error naming the test, instead of whatever status it was given with no summary. _Exit and
+// _exit end the process without a handler and cannot be told apart from a crash this way.
 class ExitDuringRun {
 public:
   ExitDuringRun();
