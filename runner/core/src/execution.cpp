@@ -102,6 +102,7 @@ void run_captured(CaseJob job, Run&& run, Adjust&& adjust) {
   if (job.time_limits) start = std::chrono::steady_clock::now();
   const BodyOutcome outcome = run(job.test);
   const std::optional<model::Duration> exec_time = elapsed_since(start);
+  checks::restore_standard_streams();
   if (!job.no_capture) set_output_capture(std::move(previous));
   model::TestVerdict verdict = assess_outcome(job.test, outcome, job.time_limits, exec_time);
   adjust(verdict);
