@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <mutex>
 
 #include "stdio_flush.hpp"
 #include "testrun/platform/standard_streams.hpp"
@@ -101,9 +102,9 @@ void restore(FILE*& variable, RoutedStream& routed, int& descriptor) {
     if (open_routed(fresh, descriptor)) routed = fresh;
   } else {
     setvbuf(routed.stream, nullptr, _IONBF, 0);
-    routed.stream->_mode = 0;
+    if (routed.stream->_mode != 0) routed.stream->_mode = 0;
   }
-  variable = routed.stream;
+  if (variable != routed.stream) variable = routed.stream;
 }
 
 }  // namespace
@@ -133,6 +134,9 @@ bool route_c_streams(CStreamDispatch dispatch) {
 }
 
 void restore_c_streams() {
+  // Tests that end at the same time take turns: the routed streams' records are shared.
+  static std::mutex restoring;
+  const std::lock_guard<std::mutex> lock(restoring);
   if (g_routed_stdout.stream == nullptr) {
     fflush(stdout);
     fflush(stderr);
