@@ -33,8 +33,8 @@ test_support::ChildResult run(std::vector<std::string> args, test_support::EnvOv
 }
 
 std::string summary(int passed, int failed) {
-  return std::string("test result: ") + (failed == 0 ? "ok" : "FAILED") + ". " + std::to_string(passed) +
-         " passed; " + std::to_string(failed) + " failed;";
+  return std::string("test result: ") + (failed == 0 ? "ok" : "FAILED") + ". " + std::to_string(passed) + " passed; " +
+         std::to_string(failed) + " failed;";
 }
 
 bool contains(const std::string& text, const std::string& needle) { return text.find(needle) != std::string::npos; }
@@ -56,8 +56,8 @@ TEST(HostileStreams, ADeadCoutBufferIsReplacedBeforeTheNextTest) {
     EXPECT_EQ(occurrences(result.out + result.err, "into the local buffer"), 0U) << result.out;
   }
   const auto captured = run({"--show-output", "rdbuf_"});
-  EXPECT_TRUE(contains(captured.out,
-                       "---- rdbuf_b_prints_afterwards stdout ----\ncout after the redirect\ncerr after the redirect\n"))
+  EXPECT_TRUE(contains(
+      captured.out, "---- rdbuf_b_prints_afterwards stdout ----\ncout after the redirect\ncerr after the redirect\n"))
       << captured.out;
 }
 
@@ -66,8 +66,8 @@ TEST(HostileStreams, ReopenedStandardStreamsWriteToTheirFilesAndComeBack) {
   const auto captured = run({"--show-output", "freopen_"});
   EXPECT_TRUE(captured.exited_with(0)) << captured.out << captured.err;
   EXPECT_TRUE(contains(captured.out, summary(3, 0))) << captured.out;
-  EXPECT_TRUE(contains(captured.out,
-                       "---- freopen_b_prints_afterwards stdout ----\nprintf after the reopen\nstderr after the reopen\n"))
+  EXPECT_TRUE(contains(
+      captured.out, "---- freopen_b_prints_afterwards stdout ----\nprintf after the reopen\nstderr after the reopen\n"))
       << captured.out;
   EXPECT_EQ(captured.err, "");
 
@@ -145,9 +145,9 @@ TEST(HostileStreams, NumbersStayLocaleFreeAfterATestSetsTheLocale) {
     GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
   }
   const auto log = scratch_dir() / "locale.log";
-  const auto result = run({"--report-time", "--logfile", log.string(), "--exact", "setlocale_decimal_comma",
-                           "setvbuf_b_next_test"},
-                          {{"LOCPATH", locales.string()}});
+  const auto result =
+      run({"--report-time", "--logfile", log.string(), "--exact", "setlocale_decimal_comma", "setvbuf_b_next_test"},
+          {{"LOCPATH", locales.string()}});
   EXPECT_TRUE(result.exited_with(0)) << result.out << result.err;
   const std::regex comma("[0-9],[0-9]");
   EXPECT_FALSE(std::regex_search(result.out, comma)) << result.out;
