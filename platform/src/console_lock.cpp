@@ -32,6 +32,11 @@ void lock_console_forever() { console_mutex().lock(); }
 IoStatus write_all(int descriptor, std::string_view bytes) {
   if (descriptor != standard_output && descriptor != standard_error) return write_fully(descriptor, bytes);
   const ConsoleLock lock;
+  return write_fully(console_descriptor(descriptor), bytes);
+}
+
+IoStatus write_descriptor(int descriptor, std::string_view bytes) {
+  const ConsoleLock lock;
   return write_fully(descriptor, bytes);
 }
 

@@ -1,20 +1,57 @@
 #include "testrun/platform/standard_streams.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "os_error.hpp"
 #include "write_fully.hpp"
 
 namespace testrun::platform {
+namespace {
+
+// Duplicates of descriptors 1 and 2 taken at the start of the process (-1 until then): a
+// test may close, reopen or redirect 1 and 2, the reports still reach the console.
+std::atomic<int> g_held_output{-1};
+std::atomic<int> g_held_error{-1};
+
+// Waits until the descriptor takes bytes again: a reader may have made the pipe
+// non-blocking, which is no reason to drop output.
+bool wait_until_writable(int descriptor) {
+  pollfd entry{descriptor, POLLOUT, 0};
+  for (;;) {
+    const int ready = ::poll(&entry, 1, -1);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+// Does nothing, but unlike SIG_IGN it is reset to the default across exec, so the children
+// of tests see a broken pipe as a plain program's children do; a write still fails with EPIPE.
+void ignore_broken_pipe(int) {}
+
+int hold(int descriptor) { return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3); }
+
+bool same_file(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
 
 IoStatus write_fully(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(descriptor, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable(descriptor)) continue;
       return last_os_error();
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -22,9 +59,31 @@ IoStatus write_fully(int descriptor, std::string_view bytes) {
   return std::nullopt;
 }
 
-void prepare_standard_streams() { ::signal(SIGPIPE, SIG_IGN); }
+int console_descriptor(int descriptor) {
+  const int held = descriptor == standard_output  ? g_held_output.load(std::memory_order_acquire)
+                   : descriptor == standard_error ? g_held_error.load(std::memory_order_acquire)
+                                                  : -1;
+  return held >= 0 ? held : descriptor;
+}
 
-bool is_terminal(int descriptor) { return ::isatty(descriptor) == 1; }
+void prepare_standard_streams() {
+  struct sigaction action {};
+  action.sa_handler = ignore_broken_pipe;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGPIPE, &action, nullptr);
+  if (g_held_output.load() < 0) g_held_output.store(hold(standard_output), std::memory_order_release);
+  if (g_held_error.load() < 0) g_held_error.store(hold(standard_error), std::memory_order_release);
+}
+
+void restore_standard_descriptors() {
+  for (const int descriptor : {standard_output, standard_error}) {
+    const int held = console_descriptor(descriptor);
+    if (held != descriptor && !same_file(held, descriptor)) (void)::dup2(held, descriptor);
+  }
+}
+
+bool is_terminal(int descriptor) { return ::isatty(console_descriptor(descriptor)) == 1; }
 
 bool stdout_is_terminal() { return is_terminal(standard_output); }
 

@@ -1,10 +1,12 @@
 #include "testrun/platform/stdio_routing.hpp"
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <mutex>
 
 #include "stdio_flush.hpp"
 #include "testrun/platform/standard_streams.hpp"
@@ -21,6 +23,21 @@ FILE* g_replaced_stderr = nullptr;
 int g_stdout_descriptor = standard_output;
 int g_stderr_descriptor = standard_error;
 
+// One routed stream and the operations table glibc gave it. glibc lays a stream out as its
+// struct _IO_FILE followed by a pointer to that table; freopen and a wide orientation
+// replace the table, after which the stream no longer reaches the dispatch.
+struct RoutedStream {
+  FILE* stream = nullptr;
+  const void* operations = nullptr;
+};
+
+RoutedStream g_routed_stdout;
+RoutedStream g_routed_stderr;
+
+const void* operations_of(FILE* stream) {
+  return *reinterpret_cast<const void* const*>(reinterpret_cast<const char*>(stream) + sizeof(FILE));
+}
+
 // Called by the C library with the stream locked: nothing may unwind through it, so a
 // dispatch that throws (out of memory) is a failed write.
 ssize_t write_routed(void* cookie, const char* data, std::size_t size) noexcept {
@@ -33,35 +50,75 @@ ssize_t write_routed(void* cookie, const char* data, std::size_t size) noexcept 
     errno = ENOMEM;
     return -1;
   }
-  // errno still holds the cause for the stream's error flag.
-  if (write_all(descriptor, bytes)) return -1;
+  // To the descriptor as the test left it, like a plain program's stdout; errno still holds
+  // the cause for the stream's error flag.
+  if (write_descriptor(descriptor, bytes)) return -1;
   return static_cast<ssize_t>(size);
 }
 
 // Unbuffered, so bytes of two threads never wait in one buffer together and what is let
 // through keeps its place among the C++ streams' writes, which are flushed at once too.
+//
+// A cookie stream alone has no wide-character state and no descriptor: freopen on it
+// writes through a null-like pointer and crashes, and fwprintf fails. So it gets the
+// descriptor it stands for and the (never used) wide state of a stream of its own; freopen
+// then reopens it on that descriptor as on a plain program's stdout, and wide output goes
+// to the descriptor, uncaptured.
 FILE* open_routed(int& descriptor) {
+  FILE* donor = fopen("/dev/null", "we");
+  if (donor == nullptr) return nullptr;
   cookie_io_functions_t functions{};
   functions.write = write_routed;
   FILE* stream = fopencookie(&descriptor, "w", functions);
-  if (stream != nullptr && setvbuf(stream, nullptr, _IONBF, 0) != 0) {
-    fclose(stream);
+  if (stream == nullptr || setvbuf(stream, nullptr, _IONBF, 0) != 0) {
+    if (stream != nullptr) fclose(stream);
+    fclose(donor);
     return nullptr;
   }
+  // The donor stays allocated for its wide state; its descriptor is not needed.
+  ::close(fileno(donor));
+  stream->_fileno = descriptor;
+  stream->_wide_data = donor->_wide_data;
+  stream->_mode = 0;
   return stream;
+}
+
+bool open_routed(RoutedStream& routed, int& descriptor) {
+  FILE* stream = open_routed(descriptor);
+  if (stream == nullptr) return false;
+  routed = {stream, operations_of(stream)};
+  return true;
+}
+
+// Flushes what a test left in the stream, then hands the variable a routed stream that
+// is as the routing made it: unbuffered and unoriented, or a fresh one when the test
+// reopened or re-oriented it. A replaced stream is left allocated, since other threads
+// may still hold it.
+void restore(FILE*& variable, RoutedStream& routed, int& descriptor) {
+  if (variable != nullptr) fflush(variable);
+  if (variable != routed.stream) fflush(routed.stream);
+  if (operations_of(routed.stream) != routed.operations) {
+    RoutedStream fresh;
+    if (open_routed(fresh, descriptor)) routed = fresh;
+  } else {
+    setvbuf(routed.stream, nullptr, _IONBF, 0);
+    if (routed.stream->_mode != 0) routed.stream->_mode = 0;
+  }
+  if (variable != routed.stream) variable = routed.stream;
 }
 
 }  // namespace
 
 bool route_c_streams(CStreamDispatch dispatch) {
   static const bool routed = [dispatch] {
-    FILE* out = open_routed(g_stdout_descriptor);
-    FILE* err = open_routed(g_stderr_descriptor);
-    if (out == nullptr || err == nullptr) {
-      if (out != nullptr) fclose(out);
-      if (err != nullptr) fclose(err);
+    RoutedStream out;
+    RoutedStream err;
+    if (!open_routed(out, g_stdout_descriptor) || !open_routed(err, g_stderr_descriptor)) {
+      if (out.stream != nullptr) fclose(out.stream);
       return false;
     }
+    g_routed_stdout = out;
+    g_routed_stderr = err;
     g_dispatch.store(dispatch, std::memory_order_release);
     // What is still buffered was written before the routing and goes out first.
     fflush(stdout);
@@ -69,11 +126,24 @@ bool route_c_streams(CStreamDispatch dispatch) {
     g_replaced_stdout = stdout;
     g_replaced_stderr = stderr;
     // glibc documents stdout and stderr as variables that may be assigned.
-    stdout = out;
-    stderr = err;
+    stdout = out.stream;
+    stderr = err.stream;
     return true;
   }();
   return routed;
+}
+
+void restore_c_streams() {
+  // Tests that end at the same time take turns: the routed streams' records are shared.
+  static std::mutex restoring;
+  const std::lock_guard<std::mutex> lock(restoring);
+  if (g_routed_stdout.stream == nullptr) {
+    fflush(stdout);
+    fflush(stderr);
+    return;
+  }
+  restore(stdout, g_routed_stdout, g_stdout_descriptor);
+  restore(stderr, g_routed_stderr, g_stderr_descriptor);
 }
 
 void flush_c_standard_streams() {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,7 +31,35 @@ bool is_msys_terminal_pipe(HANDLE handle) {
   return (name.rfind(L"msys-", 0) == 0 || name.rfind(L"cygwin-", 0) == 0) && name.find(L"-pty") != std::wstring::npos;
 }
 
+// CRT descriptors of duplicates of standard output and error taken at the start (-1 until
+// then): a test may close or redirect 1 and 2, the reports still reach the console.
+std::atomic<int> g_held_output{-1};
+std::atomic<int> g_held_error{-1};
+
+// Not inheritable, so a child process never holds the console open in the runner's name.
+int hold(int descriptor) {
+  const HANDLE handle = handle_of(descriptor);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return -1;
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return -1;
+  }
+  const int held = _open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_BINARY);
+  if (held < 0) CloseHandle(copy);
+  return held;
+}
+
 }  // namespace
+
+int console_descriptor(int descriptor) {
+  const int held = descriptor == standard_output  ? g_held_output.load(std::memory_order_acquire)
+                   : descriptor == standard_error ? g_held_error.load(std::memory_order_acquire)
+                                                  : -1;
+  return held >= 0 ? held : descriptor;
+}
+
+// What a test did to descriptors 1 and 2 stays: the reports write to the held duplicates.
+void restore_standard_descriptors() {}
 
 IoStatus write_fully(int descriptor, std::string_view bytes) {
   const HANDLE handle = handle_of(descriptor);
@@ -52,10 +81,12 @@ void prepare_standard_streams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   SetConsoleOutputCP(CP_UTF8);
+  if (g_held_output.load() < 0) g_held_output.store(hold(standard_output), std::memory_order_release);
+  if (g_held_error.load() < 0) g_held_error.store(hold(standard_error), std::memory_order_release);
 }
 
 bool is_terminal(int descriptor) {
-  const HANDLE handle = handle_of(descriptor);
+  const HANDLE handle = handle_of(console_descriptor(descriptor));
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
   DWORD mode = 0;
   return GetConsoleMode(handle, &mode) != 0 || is_msys_terminal_pipe(handle);

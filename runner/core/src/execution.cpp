@@ -104,6 +104,7 @@ void run_captured(CaseJob job, Run&& run, Adjust&& adjust) {
   const BodyOutcome outcome = run(job.test);
   if (is_forked_child()) end_forked_child(std::holds_alternative<Finished>(outcome));
   const std::optional<model::Duration> exec_time = elapsed_since(start);
+  checks::restore_standard_streams();
   if (!job.no_capture) set_output_capture(std::move(previous));
   model::TestVerdict verdict = assess_outcome(job.test, outcome, job.time_limits, exec_time);
   adjust(verdict);

@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "testrun/text/utf8.hpp"
 
@@ -16,12 +15,14 @@ double seconds_of(model::Duration duration) {
   return static_cast<double>(whole) + static_cast<double>(nanos) / 1e9;
 }
 
+// std::to_chars, not printf: a test's setlocale must not turn the point into a comma.
 std::string fixed_decimal(double value, int digits) {
   // 310 integer digits cover the largest double; the rest is room for the decimals.
   std::array<char, 400> buffer{};
-  const int length = std::snprintf(buffer.data(), buffer.size(), "%.*f", digits, value);
-  if (length < 0) return {};
-  return std::string(buffer.data(), std::min(static_cast<std::size_t>(length), buffer.size() - 1));
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, digits);
+  if (result.ec != std::errc()) return {};
+  return std::string(buffer.data(), result.ptr);
 }
 
 std::string format_test_time(model::Duration duration) { return fixed_decimal(seconds_of(duration), 3) + "s"; }
@@ -38,10 +39,11 @@ namespace {
 
 // The integer part of a non-negative value, at least `min_digits` wide with leading zeros.
 std::string integer_part(double value, int min_digits) {
-  std::array<char, 400> buffer{};
-  const int length = std::snprintf(buffer.data(), buffer.size(), "%0*.0f", min_digits, std::trunc(value));
-  if (length < 0) return {};
-  return std::string(buffer.data(), std::min(static_cast<std::size_t>(length), buffer.size() - 1));
+  std::string digits = fixed_decimal(std::trunc(value), 0);
+  if (digits.size() < static_cast<std::size_t>(min_digits)) {
+    digits.insert(0, static_cast<std::size_t>(min_digits) - digits.size(), '0');
+  }
+  return digits;
 }
 
 }  // namespace

@@ -18,4 +18,11 @@ using CStreamDispatch = bool (*)(int descriptor, std::string_view bytes);
 // to do this; the C streams then write to the descriptors as before.
 bool route_c_streams(CStreamDispatch dispatch);
 
+// For the end of a test, on its thread while its output is still routed: flushes what the
+// test left buffered in the C streams (so it lands in its own capture), and gives stdout
+// and stderr back as the routing set them up: the routed streams, unbuffered, with no
+// orientation, fresh ones where the test reopened them. Where nothing was routed it only
+// flushes.
+void restore_c_streams();
+
 }  // namespace testrun::platform
