@@ -20,6 +20,7 @@ const std::string FEATURES = FEATURES_EXE;
 
 // In name order, as the runner lists and runs them.
 const std::vector<std::string> NAMES = {
+    "fits_in_four_bytes::std::array<std::int8_t, (2 > 1 ? 4 : 8)>",
     "fits_in_four_bytes::std::int64_t",
     "fits_in_four_bytes::std::int8_t",
     "fits_in_four_bytes::unsigned int",
@@ -71,7 +72,7 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 TEST(RegistrationFeatures, EveryRowTypeAndSuiteTestIsListedUnderItsOwnName) {
   std::string expected;
   for (const auto& name : NAMES) expected += name + ": test\n";
-  expected += "\n21 tests, 0 benchmarks\n";
+  expected += "\n22 tests, 0 benchmarks\n";
   const auto listing = test_support::run(FEATURES, {"--list"});
   EXPECT_TRUE(listing.exited_with(0)) << listing.err;
   EXPECT_EQ(listing.out, expected);
@@ -96,6 +97,7 @@ TEST(RegistrationFeatures, EachCaseHasItsOwnVerdict) {
            "test parses::negative ... ok\n",
            "test parses::garbage ... FAILED\n",
            "test fits_in_four_bytes::std::int8_t ... ok\n",
+           "test fits_in_four_bytes::std::array<std::int8_t, (2 > 1 ? 4 : 8)> ... ok\n",
            "test fits_in_four_bytes::std::int64_t ... FAILED\n",
            "test fixture_is_fresh ... ok\n",
            "test fixture_body_must_panic - should panic ... ok\n",
@@ -104,7 +106,7 @@ TEST(RegistrationFeatures, EachCaseHasItsOwnVerdict) {
            "test skip_passes_a_std_exception_handler ... ignored, still skipped\n",
            "test skip_outranks_should_panic - should panic ... ignored\n",
            "\nfailures:\n    fits_in_four_bytes::std::int64_t\n    fixture_body_fails\n    parses::garbage\n",
-           "test result: FAILED. 15 passed; 3 failed; 3 ignored; 0 measured; 0 filtered out",
+           "test result: FAILED. 16 passed; 3 failed; 3 ignored; 0 measured; 0 filtered out",
        }) {
     EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
   }
@@ -138,12 +140,12 @@ TEST(RegistrationFeatures, FiltersSelectRowsAndSuites) {
     std::string summary;
   };
   const std::vector<Case> cases = {
-      {{"--exact", "parses::negative"}, "1 passed; 0 failed; 0 ignored; 0 measured; 20 filtered out"},
-      {{"--exact", "parses"}, "0 passed; 0 failed; 0 ignored; 0 measured; 21 filtered out"},
-      {{"parses::"}, "3 passed; 1 failed; 0 ignored; 0 measured; 17 filtered out"},
-      {{"tokenizer::", "--skip", "tokenizer::counts"}, "3 passed; 0 failed; 0 ignored; 0 measured; 18 filtered out"},
-      {{"empty_input"}, "3 passed; 0 failed; 0 ignored; 0 measured; 18 filtered out"},
-      {{"--shuffle-seed", "3", "parses::"}, "3 passed; 1 failed; 0 ignored; 0 measured; 17 filtered out"},
+      {{"--exact", "parses::negative"}, "1 passed; 0 failed; 0 ignored; 0 measured; 21 filtered out"},
+      {{"--exact", "parses"}, "0 passed; 0 failed; 0 ignored; 0 measured; 22 filtered out"},
+      {{"parses::"}, "3 passed; 1 failed; 0 ignored; 0 measured; 18 filtered out"},
+      {{"tokenizer::", "--skip", "tokenizer::counts"}, "3 passed; 0 failed; 0 ignored; 0 measured; 19 filtered out"},
+      {{"empty_input"}, "3 passed; 0 failed; 0 ignored; 0 measured; 19 filtered out"},
+      {{"--shuffle-seed", "3", "parses::"}, "3 passed; 1 failed; 0 ignored; 0 measured; 18 filtered out"},
   };
   for (const Case& c : cases) {
     const auto result = test_support::run(FEATURES, c.args);
@@ -190,7 +192,7 @@ TEST(RegistrationFeatures, StructuredReportsNameEveryRow) {
   const auto junit = test_support::run(FEATURES, {"--format", "junit", "--test-threads", "1"});
   EXPECT_TRUE(junit.exited_with(101));
   for (const std::string element :
-       {"tests=\"21\" skipped=\"3\"", "<testcase classname=\"parses\" name=\"negative\"",
+       {"tests=\"22\" skipped=\"3\"", "<testcase classname=\"parses\" name=\"negative\"",
         "<testcase classname=\"tokenizer::edge\" name=\"empty_input\"",
         "<testcase classname=\"parses\" name=\"garbage\" time=\"0\"><failure type=\"assert\"/>",
         "<testcase classname=\"root\" name=\"skip_passes_a_std_exception_handler\" time=\"0\"><skipped "
@@ -243,7 +245,7 @@ TEST(RegistrationFeatures, CtestSeesEveryCaseAndSkips) {
 
   std::ofstream(dir / "CTestTestfile.cmake") << "include([==[" << tests_file << "]==])\n";
   const auto tested = test_support::run(CTEST_EXE, {"--test-dir", dir.string(), "-j", "2"});
-  EXPECT_NE(tested.out.find("tests passed, 3 tests failed out of 21"), std::string::npos) << tested.out;
+  EXPECT_NE(tested.out.find("tests passed, 3 tests failed out of 22"), std::string::npos) << tested.out;
   for (const auto& name : {"skips_itself", "skip_passes_a_std_exception_handler", "skip_outranks_should_panic"}) {
     EXPECT_NE(tested.out.find(std::string(name) + " (Skipped)"), std::string::npos) << name << "\n" << tested.out;
   }

@@ -116,17 +116,20 @@ std::vector<std::optional<std::string>> type_labels(std::string_view written, st
     while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
     labels.emplace_back(std::string(type));
   };
+  int brackets = 0;  // (), [] and {}: inside them `<` and `>` are operators
   for (std::size_t i = 0; i < written.size(); ++i) {
     const char c = written[i];
-    if (c == '<' || c == '(' || c == '[' || c == '{') ++depth;
-    if (c == '>' || c == ')' || c == ']' || c == '}') --depth;
-    if (c == ',' && depth == 0) {
+    if (c == '(' || c == '[' || c == '{') ++brackets;
+    if (c == ')' || c == ']' || c == '}') --brackets;
+    if (brackets == 0 && c == '<') ++depth;
+    if (brackets == 0 && c == '>') --depth;
+    if (c == ',' && depth == 0 && brackets == 0) {
       take(i);
       start = i + 1;
     }
   }
   take(written.size());
-  // Operators inside template arguments can fool the count: the indices then name the cases.
+  // A `<` or `>` operator outside brackets can fool the count: the indices then name the cases.
   if (labels.size() != count) return std::vector<std::optional<std::string>>(count);
   return labels;
 }
