@@ -207,20 +207,21 @@ TEST(RegistrationFeatures, StructuredReportsNameEveryRow) {
   }
 }
 
-TEST(RegistrationFeatures, ANameThatCannotBeStopsTheProgram) {
-  const auto duplicate = test_support::run(BAD_NAMES_EXE, {"--list"});
-  EXPECT_TRUE(duplicate.exited_with(101));
-  EXPECT_EQ(duplicate.out, "");
-  EXPECT_EQ(duplicate.err,
-            "error: two tests are named `reader::opens`: at tests/fixtures/registration_bad_names.cpp:10:20 and at "
-            "tests/fixtures/registration_bad_names.cpp:13:16\n");
-
-  const auto label = test_support::run(BAD_LABELS_EXE, {});
-  EXPECT_TRUE(label.exited_with(101));
-  EXPECT_EQ(label.out, "");
-  EXPECT_EQ(label.err,
-            "error: row 1 of `labels` at tests/fixtures/registration_bad_names.cpp:7:20 has the label "
-            "\"two\\nlines\", which cannot name a test: a label is not empty and holds no control character\n");
+TEST(RegistrationFeatures, ADeclarationWhoseCasesCannotBeStopsTheProgram) {
+  const std::string file = "tests/fixtures/registration_bad_names.cpp";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {BAD_NAMES_EXE, "error: two tests are named `reader::opens`: at " + file + ":7:20 and at " + file + ":10:16\n"},
+      {BAD_LABELS_EXE, "error: row 1 of `labels` at " + file +
+                           ":14:20 has the label \"two\\nlines\", which cannot name a test: a label is not empty "
+                           "and holds no control character\n"},
+      {NO_ROWS_EXE, "error: `nothing` at " + file + ":17:20 has no rows and no types: it would run nothing\n"},
+  };
+  for (const auto& [exe, error] : cases) {
+    const auto result = test_support::run(exe, {"--list"});
+    EXPECT_TRUE(result.exited_with(101)) << exe;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, error);
+  }
 }
 
 #if defined(CMAKE_EXE) && defined(CTEST_EXE)

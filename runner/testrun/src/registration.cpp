@@ -91,11 +91,17 @@ void register_case(std::string name, std::string_view identifier, Position where
 void register_rows(std::string_view suite, std::string_view name, Position where,
                    std::vector<std::function<void()>> bodies, const std::vector<std::optional<std::string>>& labels) {
   const std::string test = full_name(suite, name);
+  const std::string at =
+      std::string(where.file) + ":" + std::to_string(where.line) + ":" + std::to_string(where.column);
+  if (bodies.empty()) {
+    // Without a case the declaration would vanish from every report, as if it had passed.
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    registry().errors.push_back("`" + test + "` at " + at + " has no rows and no types: it would run nothing");
+    return;
+  }
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     const std::optional<std::string>& label = i < labels.size() ? labels[i] : std::nullopt;
     if (label && !names_a_case(*label)) {
-      const std::string at =
-          std::string(where.file) + ":" + std::to_string(where.line) + ":" + std::to_string(where.column);
       std::lock_guard<std::mutex> lock(registry().mutex);
       registry().errors.push_back("row " + std::to_string(i) + " of `" + test + "` at " + at + " has the label " +
                                   checks::debug_text(*label) +

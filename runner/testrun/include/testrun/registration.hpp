@@ -139,8 +139,8 @@ struct TypeList {};
 void register_case(std::string name, std::string_view identifier, Position where, std::function<void()> body,
                    std::initializer_list<Attribute> attributes);
 
-// Registers one case per row, `<test>::<label or index>`; a label that cannot name a case
-// (empty, or holding a control character) stops the program at start-up.
+// Registers one case per row, `<test>::<label or index>`; no rows at all, or a label that
+// cannot name a case (empty, or holding a control character), stops the program at start-up.
 void register_rows(std::string_view suite, std::string_view name, Position where,
                    std::vector<std::function<void()>> bodies, const std::vector<std::optional<std::string>>& labels);
 
