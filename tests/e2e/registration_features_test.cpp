@@ -210,11 +210,11 @@ TEST(RegistrationFeatures, StructuredReportsNameEveryRow) {
 TEST(RegistrationFeatures, ADeclarationWhoseCasesCannotBeStopsTheProgram) {
   const std::string file = "tests/fixtures/registration_bad_names.cpp";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {BAD_NAMES_EXE, "error: two tests are named `reader::opens`: at " + file + ":7:20 and at " + file + ":10:16\n"},
+      {BAD_NAMES_EXE, "error: two tests are named `reader::opens`: at " + file + ":9:20 and at " + file + ":12:16\n"},
       {BAD_LABELS_EXE, "error: row 1 of `labels` at " + file +
-                           ":14:20 has the label \"two\\nlines\", which cannot name a test: a label is not empty "
+                           ":16:20 has the label \"two\\nlines\", which cannot name a test: a label is not empty "
                            "and holds no control character\n"},
-      {NO_ROWS_EXE, "error: `nothing` at " + file + ":17:20 has no rows and no types: it would run nothing\n"},
+      {NO_ROWS_EXE, "error: `nothing` at " + file + ":19:20 has no rows and no types: it would run nothing\n"},
   };
   for (const auto& [exe, error] : cases) {
     const auto result = test_support::run(exe, {"--list"});
