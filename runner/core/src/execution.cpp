@@ -9,6 +9,7 @@
 #include "testrun/checks/capture.hpp"
 #include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic.hpp"
+#include "testrun/checks/skip.hpp"
 #include "testrun/checks/stream_state.hpp"
 #include "testrun/model/environment.hpp"
 #include "testrun/model/numbers.hpp"
@@ -53,6 +54,8 @@ BodyOutcome run_body(const model::TestCase& test, const std::function<void()>& b
   try {
     checks::call_with_short_backtrace(body);
     return Finished{};
+  } catch (const checks::Skip& skip) {
+    return SkippedBody{skip.reason};
   } catch (const checks::Panic& panic_value) {
     checks::panic_caught();
     return PanicPayload{panic_value.message, "std::string"};
@@ -106,6 +109,8 @@ void run_captured(CaseJob job, Run&& run, Adjust&& adjust) {
   const std::optional<model::Duration> exec_time = elapsed_since(start);
   checks::restore_standard_streams();
   if (!job.no_capture) set_output_capture(std::move(previous));
+  // Every sink shows an ignored test's reason from the case itself.
+  if (const auto* skipped = std::get_if<SkippedBody>(&outcome)) job.test.ignore_message = skipped->reason;
   model::TestVerdict verdict = assess_outcome(job.test, outcome, job.time_limits, exec_time);
   adjust(verdict);
   send_result(job.sender,
@@ -137,6 +142,7 @@ std::string describe_os_error(const std::error_code& error) {
 model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome& outcome,
                                   const std::optional<model::TimeLimits>& time_limits,
                                   std::optional<model::Duration> exec_time) {
+  if (std::holds_alternative<SkippedBody>(outcome)) return model::Ignored{true};
   model::TestVerdict verdict = model::Passed{};
   const auto* payload = std::get_if<PanicPayload>(&outcome);
   if (std::holds_alternative<model::NoPanic>(test.panic_expectation)) {

@@ -147,8 +147,21 @@ platform::IoStatus JunitSink::report_result(const model::CompletedTest& complete
         } else if constexpr (std::is_same_v<V, model::Measured>) {
           open_testcase(doc, "benchmark::" + names.class_name, names.name, verdict.summary.sum);
           doc += " />";
+        } else if constexpr (std::is_same_v<V, model::Ignored>) {
+          // A test marked ignored gets no element, only the skipped count; one that skipped
+          // itself ran, so it is shown with its reason.
+          if (!verdict.skipped_by_body) return;
+          open_testcase(doc, names.class_name, names.name, seconds);
+          doc += "><skipped";
+          if (completed.test.ignore_message) {
+            doc += " message=\"";
+            append_xml_attribute(doc, *completed.test.ignore_message);
+            doc += '"';
+          }
+          doc += "/>";
+          if (has_output && tally.show_output) append_system_out(doc, completed.captured_output);
+          doc += "</testcase>";
         }
-        // Ignored tests get no element: the skipped attribute counts them.
       },
       completed.verdict);
   keep_element(doc);

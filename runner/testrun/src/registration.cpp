@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic.hpp"
 #include "testrun/checks/panic_report.hpp"
 #include "testrun/platform/standard_streams.hpp"
@@ -21,6 +22,7 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::vector<model::TestCase> cases;
+  std::vector<std::string> errors;  // reported at start-up, before anything runs
 };
 
 Registry& registry() {
@@ -28,14 +30,15 @@ Registry& registry() {
   return *instance;
 }
 
-model::TestCase make_case(std::string_view name, detail::Position where, std::initializer_list<Attribute> attributes) {
+model::TestCase make_case(std::string name, std::string_view identifier, detail::Position where,
+                          std::initializer_list<Attribute> attributes) {
   model::TestCase test;
-  test.name = std::string(name);
+  test.name = std::move(name);
   test.source_path = where.file;
   test.start_line = where.line;
   test.start_col = where.column;
   test.end_line = where.line;
-  test.end_col = where.column + name.size();
+  test.end_col = where.column + identifier.size();
   test.category = model::TestCategory::Unit;
   for (const Attribute& attribute : attributes) {
     switch (attribute.kind) {
@@ -87,23 +90,91 @@ std::string position_of(const model::TestCase& test) {
   return test.source_path + ":" + std::to_string(test.start_line) + ":" + std::to_string(test.start_col);
 }
 
+std::string full_name(std::string_view suite, std::string_view name) {
+  return suite.empty() ? std::string(name) : std::string(suite) + "::" + std::string(name);
+}
+
+// A name becomes a line of the listing, of CTest's test list and of every report: a line
+// break or other control character would split or corrupt them.
+bool names_a_case(std::string_view label) {
+  return !label.empty() && std::none_of(label.begin(), label.end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 }  // namespace
 
 namespace detail {
 
-Registrar::Registrar(std::string_view name, Position where, void (*body)(),
-                     std::initializer_list<Attribute> attributes) {
-  model::TestCase test = make_case(name, where, attributes);
-  test.body = model::PlainTest{[body]() -> std::optional<std::string> {
+void register_case(std::string name, std::string_view identifier, Position where, std::function<void()> body,
+                   std::initializer_list<Attribute> attributes) {
+  model::TestCase test = make_case(std::move(name), identifier, where, attributes);
+  test.body = model::PlainTest{[body = std::move(body)]() -> std::optional<std::string> {
     body();
     return std::nullopt;
   }};
   add(std::move(test));
 }
 
-Registrar::Registrar(std::string_view name, Position where, void (*body)(runner::Bencher&),
+void register_rows(std::string_view suite, std::string_view name, Position where,
+                   std::vector<std::function<void()>> bodies, const std::vector<std::optional<std::string>>& labels) {
+  const std::string test = full_name(suite, name);
+  const std::string at =
+      std::string(where.file) + ":" + std::to_string(where.line) + ":" + std::to_string(where.column);
+  if (bodies.empty()) {
+    // Without a case the declaration would vanish from every report, as if it had passed.
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    registry().errors.push_back("`" + test + "` at " + at + " has no rows and no types: it would run nothing");
+    return;
+  }
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const std::optional<std::string>& label = i < labels.size() ? labels[i] : std::nullopt;
+    if (label && !names_a_case(*label)) {
+      std::lock_guard<std::mutex> lock(registry().mutex);
+      registry().errors.push_back("row " + std::to_string(i) + " of `" + test + "` at " + at + " has the label " +
+                                  checks::debug_text(*label) +
+                                  ", which cannot name a test: a label is not empty and holds no control character");
+      continue;
+    }
+    register_case(test + "::" + (label ? *label : std::to_string(i)), name, where, std::move(bodies[i]), {});
+  }
+}
+
+std::vector<std::optional<std::string>> type_labels(std::string_view written, std::size_t count) {
+  std::vector<std::optional<std::string>> labels;
+  int depth = 0;
+  std::size_t start = 0;
+  const auto take = [&](std::size_t end) {
+    std::string_view type = written.substr(start, end - start);
+    while (!type.empty() && type.front() == ' ') type.remove_prefix(1);
+    while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
+    labels.emplace_back(std::string(type));
+  };
+  int brackets = 0;  // (), [] and {}: inside them `<` and `>` are operators
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const char c = written[i];
+    if (c == '(' || c == '[' || c == '{') ++brackets;
+    if (c == ')' || c == ']' || c == '}') --brackets;
+    if (brackets == 0 && c == '<') ++depth;
+    if (brackets == 0 && c == '>') --depth;
+    if (c == ',' && depth == 0 && brackets == 0) {
+      take(i);
+      start = i + 1;
+    }
+  }
+  take(written.size());
+  // A `<` or `>` operator outside brackets can fool the count: the indices then name the cases.
+  if (labels.size() != count) return std::vector<std::optional<std::string>>(count);
+  return labels;
+}
+
+Registrar::Registrar(std::string_view suite, std::string_view name, Position where, void (*body)(),
                      std::initializer_list<Attribute> attributes) {
-  model::TestCase test = make_case(name, where, attributes);
+  register_case(full_name(suite, name), name, where, body, attributes);
+}
+
+Registrar::Registrar(std::string_view suite, std::string_view name, Position where, void (*body)(runner::Bencher&),
+                     std::initializer_list<Attribute> attributes) {
+  model::TestCase test = make_case(full_name(suite, name), name, where, attributes);
   test.body = model::Benchmark{body};
   add(std::move(test));
 }
@@ -114,9 +185,15 @@ int run_registered_tests() {
   // From here panics are the runner's: the standard hook until a run installs its own.
   (void)checks::take_panic_hook();
   std::vector<model::TestCase> cases;
+  std::vector<std::string> errors;
   {
     std::lock_guard<std::mutex> lock(registry().mutex);
     cases = registry().cases;
+    errors = registry().errors;
+  }
+  if (!errors.empty()) {
+    // The first in text order, whichever file's static objects were built first.
+    runner::exit_with_rejection(*std::min_element(errors.begin(), errors.end()));
   }
   // By name, then by position: static objects of different files are built in an order the
   // toolchain picks, and it differs between systems; a name used twice is reported the same

@@ -97,7 +97,11 @@ struct Failed {};
 struct FailedWithMessage {
   std::string message;
 };
-struct Ignored {};
+// Not run (marked ignored, or not selected to run), or stopped by the body itself with
+// checks::skip, whose reason is then the test's ignore_message.
+struct Ignored {
+  bool skipped_by_body = false;
+};
 struct Measured {
   BenchSummary summary;
 };

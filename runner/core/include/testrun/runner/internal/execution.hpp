@@ -27,7 +27,11 @@ struct PanicPayload {
   std::string type_name;
 };
 struct Finished {};
-using BodyOutcome = std::variant<Finished, PanicPayload>;
+// The body called checks::skip.
+struct SkippedBody {
+  std::optional<std::string> reason;
+};
+using BodyOutcome = std::variant<Finished, PanicPayload, SkippedBody>;
 
 // The worker thread of one running test and whether it ended by a panic.
 struct WorkerHandle {
