@@ -49,6 +49,12 @@ struct Both {};
 [[maybe_unused]] std::ostream& operator<<(std::ostream& out, const Both&) { return out << "streamed"; }
 std::string debug_text(const Both&) { return "own"; }
 
+// A range of itself, as a filesystem path is.
+struct Loop {
+  const Loop* begin() const { return this; }
+  const Loop* end() const { return this + 1; }
+};
+
 struct Opaque {
   int secret;
   bool operator==(const Opaque&) const = default;
@@ -116,6 +122,7 @@ TEST(DebugText, EveryValueKindShowsItself) {
   const std::string opaque = debug_text_of(Opaque{1});
   EXPECT_EQ(opaque.rfind("{no debug text: ", 0), 0U) << opaque;
   EXPECT_NE(opaque.find("Opaque}"), std::string::npos) << opaque;
+  EXPECT_EQ(debug_text_of(Loop{}).rfind("{no debug text: ", 0), 0U);
 }
 
 // The faults of values shown as `true`: floating values, characters and pointers converted

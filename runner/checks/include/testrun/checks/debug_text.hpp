@@ -161,11 +161,14 @@ concept streamable = requires(std::ostream& out, const T& value) {
   out << value;
 };
 
+// A range whose elements are of its own type (a path's are paths) would show itself
+// forever.
 template <class T>
 concept iterable = requires(const T& values) {
   values.begin() != values.end();
   *values.begin();
-};
+}
+&&!std::same_as<std::remove_cvref_t<decltype(*std::declval<const T&>().begin())>, T>;
 
 template <class T>
 concept tuple_like = requires {
