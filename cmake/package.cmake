@@ -51,6 +51,7 @@ install(TARGETS testrun testrun_main EXPORT testrunTargets ARCHIVE DESTINATION "
 # The contract: what <testrun/testrun.hpp> includes, and nothing of the layers' internals.
 set(testrun_public_headers
   runner/checks/include/testrun/checks/check.hpp
+  runner/checks/include/testrun/checks/check_failures.hpp
   runner/checks/include/testrun/checks/debug_text.hpp
   runner/checks/include/testrun/checks/panic.hpp
   runner/model/include/testrun/model/test_case.hpp

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "testrun/checks/check_failures.hpp"
 #include "testrun/checks/panic_report.hpp"
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/standard_streams.hpp"
@@ -89,6 +90,7 @@ void panic(std::string message, PanicLocation location) {
     write_stderr(text);
     platform::abort_process();
   }
+  message = failure_report_for_panic(std::move(message), location);
   // Throwing while another exception unwinds would end in std::terminate without a word.
   const bool can_unwind = std::uncaught_exceptions() == 0;
   const PanicInfo info{message, location, can_unwind};

@@ -55,13 +55,17 @@ std::string decimal(std::uint64_t value) {
 
 void write_frames(const ReportOutput& out, BacktraceStyle style) {
   // capture_backtrace's caller chain here: write_frames <- write_panic_report <- hook
-  // wrappers <- panic. Frames up to testrun::checks::panic belong to the machinery, and
-  // from call_with_short_backtrace on to the runner.
+  // wrappers <- panic, and report_check_failure for a check. Frames up to those belong to
+  // the machinery, and from call_with_short_backtrace on to the runner.
   std::vector<platform::StackFrame> frames = platform::capture_backtrace();
   if (style == BacktraceStyle::Short) {
     std::size_t first = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      if (frames[i].function.rfind("testrun::checks::panic(", 0) == 0) first = i + 1;
+      const std::string& function = frames[i].function;
+      if (function.rfind("testrun::checks::panic(", 0) == 0 ||
+          function.rfind("testrun::checks::report_check_failure(", 0) == 0) {
+        first = i + 1;
+      }
     }
     std::size_t last = frames.size();
     for (std::size_t i = first; i < frames.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "testrun/checks/capture.hpp"
+#include "testrun/checks/check_failures.hpp"
 #include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic.hpp"
 #include "testrun/checks/skip.hpp"
@@ -52,7 +53,7 @@ void report_foreign_exception(const model::TestCase& test, std::string_view type
 // Runs the body and turns the way it ended into an outcome.
 BodyOutcome run_body(const model::TestCase& test, const std::function<void()>& body) {
   try {
-    checks::call_with_short_backtrace(body);
+    checks::run_test_body(body);
     return Finished{};
   } catch (const checks::Skip& skip) {
     return SkippedBody{skip.reason};
@@ -62,7 +63,8 @@ BodyOutcome run_body(const model::TestCase& test, const std::function<void()>& b
   } catch (const std::exception& error) {
     const std::string type_name = platform::demangle(typeid(error).name());
     report_foreign_exception(test, type_name, error.what());
-    return PanicPayload{std::nullopt, type_name};
+    // Its what() is the panic's text, so should_panic("text") matches it.
+    return PanicPayload{std::string(error.what()), type_name};
   } catch (...) {
     const std::string type_name = platform::current_exception_type_name();
     report_foreign_exception(test, type_name, {});
