@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <limits>
+#include <new>
 #include <typeinfo>
 #include <utility>
 
@@ -13,7 +14,10 @@
 #include "testrun/model/environment.hpp"
 #include "testrun/model/numbers.hpp"
 #include "testrun/platform/backtrace.hpp"
+#include "testrun/platform/byte_buffer.hpp"
 #include "testrun/platform/environment.hpp"
+#include "testrun/platform/process_exit.hpp"
+#include "testrun/platform/standard_streams.hpp"
 #include "testrun/platform/thread.hpp"
 #include "testrun/platform/type_names.hpp"
 #include "testrun/runner/bench.hpp"
@@ -60,6 +64,9 @@ BodyOutcome run_body(const model::TestCase& test, const std::function<void()>& b
     report_foreign_exception(test, type_name, error.what());
     return PanicPayload{std::nullopt, type_name};
   } catch (...) {
+    // The thread is ending (pthread_exit): the unwinding must go on, and the result is
+    // sent on its way out (ResultDelivery).
+    if (platform::current_exception_is_thread_exit()) throw;
     const std::string type_name = platform::current_exception_type_name();
     report_foreign_exception(test, type_name, {});
     return PanicPayload{std::nullopt, type_name};
@@ -81,8 +88,129 @@ std::optional<model::Duration> elapsed_since(const std::optional<std::chrono::st
   return std::chrono::duration_cast<model::Duration>(std::chrono::steady_clock::now() - *start);
 }
 
+constexpr std::string_view THREAD_EXITED = "the test's thread exited";
+constexpr std::string_view RUNNER_OUT_OF_MEMORY = "the runner ran out of memory while running this test";
+constexpr std::string_view RUNNER_FAILED = "the runner failed while running this test";
+constexpr std::string_view RESULT_OUT_OF_MEMORY =
+    "the runner ran out of memory delivering this test's result: its output was dropped";
+
+// No verdict can reach the driver, which would wait for it forever: end the run with a
+// message instead. Writes pieces as they are, for want of memory to join them.
+[[noreturn]] void end_run_undelivered(std::string_view test_name) noexcept {
+  {
+    const platform::ConsoleLock lock;
+    for (const std::string_view piece : {std::string_view("error: the result of test `"), test_name,
+                                         std::string_view("` could not be delivered: out of memory\n")}) {
+      try {
+        (void)platform::write_all(platform::standard_error, piece);
+      } catch (...) {
+        break;  // the message cannot be written; the status still tells
+      }
+    }
+  }
+  platform::flush_and_exit(101);
+}
+
+// Queues the result; false when the driver is gone. Out of memory, it drops the captured
+// output, the likely cause, and sends the test failed for it; when even that fails, the run
+// ends with a message.
+bool queue_result(const ResultSender& sender, model::CompletedTest& completed) noexcept {
+  try {
+    return sender.send(std::move(completed));
+  } catch (...) {
+  }
+  completed.captured_output = platform::ByteBuffer();
+  try {
+    completed.verdict = model::FailedWithMessage{std::string(RESULT_OUT_OF_MEMORY)};
+    return sender.send(std::move(completed));
+  } catch (...) {
+  }
+  end_run_undelivered(completed.test.name);
+}
+
 void send_result(const ResultSender& sender, model::CompletedTest completed) {
-  if (!sender.send(std::move(completed))) checks::panic("failed to send the test result: the run driver is gone");
+  if (!queue_result(sender, completed)) checks::panic("failed to send the test result: the run driver is gone");
+}
+
+// Sends the one result of a test, however the thread that runs it gets out: with the
+// verdict when the test is settled, or failed with the reason when the runner's own
+// bookkeeping fails or the thread exits in the middle of the test.
+class ResultDelivery {
+public:
+  explicit ResultDelivery(CaseJob& job) : job_(job) {}
+  ResultDelivery(const ResultDelivery&) = delete;
+  ResultDelivery& operator=(const ResultDelivery&) = delete;
+  // Reached with nothing sent only when the thread ends mid-test (pthread_exit unwinds
+  // through here).
+  ~ResultDelivery() {
+    if (!sent_) deliver_failure(THREAD_EXITED);
+  }
+
+  // Where the test's printed output is, once there is a buffer.
+  void watch(std::shared_ptr<checks::CaptureBuffer> buffer) noexcept { buffer_ = std::move(buffer); }
+
+  // Panics when the driver is gone.
+  void deliver(model::TestVerdict verdict, std::optional<model::Duration> exec_time) {
+    sent_ = true;
+    model::CompletedTest completed{job_.id, std::move(job_.test), std::move(verdict), exec_time, take_output()};
+    if (!queue_result(job_.sender, completed)) {
+      checks::panic("failed to send the test result: the run driver is gone");
+    }
+  }
+
+  // The test fails with the reason; a driver that is gone waits for nothing.
+  void deliver_failure(std::string_view reason) noexcept {
+    sent_ = true;
+    model::CompletedTest completed{job_.id, std::move(job_.test), model::Failed{}, std::nullopt, take_output()};
+    try {
+      completed.verdict = model::FailedWithMessage{std::string(reason)};
+    } catch (...) {
+      // Failed all the same; the reason needs memory that is not there.
+    }
+    (void)queue_result(job_.sender, completed);
+  }
+
+private:
+  platform::ByteBuffer take_output() noexcept { return buffer_ != nullptr ? buffer_->take() : platform::ByteBuffer(); }
+
+  CaseJob& job_;
+  std::shared_ptr<checks::CaptureBuffer> buffer_;
+  bool sent_ = false;
+};
+
+// The thread's output goes to the buffer until restore(), or until the thread leaves the
+// test by any way.
+class RoutedOutput {
+public:
+  explicit RoutedOutput(std::shared_ptr<checks::CaptureBuffer> buffer) {
+    checks::install_capture_streams();
+    previous_ = checks::set_output_capture(std::move(buffer));
+    routed_ = true;
+  }
+  RoutedOutput(const RoutedOutput&) = delete;
+  RoutedOutput& operator=(const RoutedOutput&) = delete;
+  ~RoutedOutput() {
+    try {
+      restore();
+    } catch (...) {
+      // Only the routing of a thread that ran a test on top of another can fail to come
+      // back (out of memory); its output then reaches the console.
+      (void)checks::set_output_capture(nullptr);
+    }
+  }
+  void restore() {
+    if (!routed_) return;
+    routed_ = false;
+    (void)checks::set_output_capture(std::move(previous_));
+  }
+
+private:
+  std::shared_ptr<checks::CaptureBuffer> previous_;
+  bool routed_ = false;
+};
+
+std::string capture_out_of_memory_message(std::size_t kept) {
+  return "the capture ran out of memory: only the first " + std::to_string(kept) + " bytes the test printed were kept";
 }
 
 // Runs `run` (which turns the body into an outcome) with the thread's output routed to a
@@ -90,23 +218,43 @@ void send_result(const ResultSender& sender, model::CompletedTest completed) {
 // assessed result; `adjust` may refine the verdict first.
 template <class Run, class Adjust>
 void run_captured(CaseJob job, Run&& run, Adjust&& adjust) {
-  auto buffer = std::make_shared<checks::CaptureBuffer>();
-  std::shared_ptr<checks::CaptureBuffer> previous;
-  if (!job.no_capture) {
-    checks::install_capture_streams();
-    previous = checks::set_output_capture(buffer);
+  ResultDelivery delivery(job);
+  std::optional<model::TestVerdict> verdict;
+  std::optional<model::Duration> exec_time;
+  std::string_view failure = RUNNER_FAILED;
+  try {
+    auto buffer = std::make_shared<checks::CaptureBuffer>();
+    delivery.watch(buffer);
+    std::optional<RoutedOutput> routed;
+    if (!job.no_capture) routed.emplace(buffer);
+    checks::reset_standard_streams();
+    const RunningTest running(job.test.name);
+    std::optional<std::chrono::steady_clock::time_point> start;
+    if (job.time_limits) start = std::chrono::steady_clock::now();
+    const BodyOutcome outcome = run(job.test);
+    exec_time = elapsed_since(start);
+    if (routed) routed->restore();
+    model::TestVerdict assessed = assess_outcome(job.test, outcome, job.time_limits, exec_time);
+    adjust(assessed);
+    // What the test printed is not all there: whatever the verdict, it cannot stand.
+    if (buffer->ran_out_of_memory()) {
+      assessed = model::FailedWithMessage{capture_out_of_memory_message(buffer->size())};
+    }
+    verdict = std::move(assessed);
+  } catch (...) {
+    if (platform::current_exception_is_thread_exit()) throw;
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      failure = RUNNER_OUT_OF_MEMORY;
+    } catch (...) {
+    }
   }
-  checks::reset_standard_streams();
-  const RunningTest running(job.test.name);
-  std::optional<std::chrono::steady_clock::time_point> start;
-  if (job.time_limits) start = std::chrono::steady_clock::now();
-  const BodyOutcome outcome = run(job.test);
-  const std::optional<model::Duration> exec_time = elapsed_since(start);
-  if (!job.no_capture) set_output_capture(std::move(previous));
-  model::TestVerdict verdict = assess_outcome(job.test, outcome, job.time_limits, exec_time);
-  adjust(verdict);
-  send_result(job.sender,
-              model::CompletedTest{job.id, std::move(job.test), std::move(verdict), exec_time, buffer->contents()});
+  if (verdict) {
+    delivery.deliver(std::move(*verdict), exec_time);
+  } else {
+    delivery.deliver_failure(failure);
+  }
 }
 
 // Benchmarks run on the calling thread; in benchmark mode they are measured.
@@ -188,6 +336,8 @@ platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawn
       checks::panic_caught();
       panicked->store(true);
     } catch (...) {
+      // A thread ending by pthread_exit has sent its result; the unwinding must go on.
+      if (platform::current_exception_is_thread_exit()) throw;
       panicked->store(true);
     }
   };
