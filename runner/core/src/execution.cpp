@@ -326,21 +326,39 @@ void execute_case(CaseJob job) {
       [](model::TestVerdict&) {});
 }
 
+namespace {
+
+// Runs a worker's code; notes a panic that leaves it (one after the result was sent).
+template <class Body>
+void run_guarded(std::atomic<bool>& panicked, Body&& body) {
+  try {
+    body();
+  } catch (const checks::Panic&) {
+    checks::panic_caught();
+    panicked.store(true);
+  } catch (...) {
+    // A thread ending by pthread_exit has sent its result; the unwinding must go on.
+    if (platform::current_exception_is_thread_exit()) throw;
+    panicked.store(true);
+  }
+}
+
+// What a test's worker thread and the driver share, in one allocation per test. The thread
+// body holds only a plain pointer, which std::function keeps without allocating; the
+// thread's own reference waits in `self` until the thread takes it.
+struct WorkerState {
+  explicit WorkerState(CaseJob case_job) : job(std::move(case_job)) {}
+  CaseJob job;
+  std::atomic<bool> panicked{false};
+  std::shared_ptr<WorkerState> self;
+};
+
+}  // namespace
+
 platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawner& spawner, std::string name,
                                                                std::size_t stack_size, std::function<void()> body) {
   auto panicked = std::make_shared<std::atomic<bool>>(false);
-  auto guarded = [panicked, body = std::move(body)] {
-    try {
-      body();
-    } catch (const checks::Panic&) {
-      checks::panic_caught();
-      panicked->store(true);
-    } catch (...) {
-      // A thread ending by pthread_exit has sent its result; the unwinding must go on.
-      if (platform::current_exception_is_thread_exit()) throw;
-      panicked->store(true);
-    }
-  };
+  auto guarded = [panicked, body = std::move(body)] { run_guarded(*panicked, body); };
   auto thread = spawner(std::move(name), stack_size, std::move(guarded));
   if (!thread) return platform::Unexpected<std::error_code>(thread.error());
   return WorkerHandle{std::move(*thread), std::move(panicked)};
@@ -358,15 +376,21 @@ std::optional<WorkerHandle> run_case(const RunContext& run, model::TestId id, mo
     return std::nullopt;
   }
   // Shared with the thread so that the test is still here when creation fails.
-  auto shared = std::make_shared<CaseJob>(std::move(job));
-  auto worker = spawn_worker(run.spawner, shared->test.name, model::worker_stack_size(),
-                             [shared] { execute_case(std::move(*shared)); });
-  if (worker) return std::move(*worker);
-  if (worker.error() == std::errc::resource_unavailable_try_again) {
-    execute_case(std::move(*shared));
+  auto state = std::make_shared<WorkerState>(std::move(job));
+  state->self = state;
+  WorkerState* const raw = state.get();
+  auto thread = run.spawner(state->job.test.name, model::worker_stack_size(), [raw] {
+    // Released on every way out of the thread, pthread_exit's unwinding included.
+    const std::shared_ptr<WorkerState> owned = std::move(raw->self);
+    run_guarded(owned->panicked, [&] { execute_case(std::move(owned->job)); });
+  });
+  if (thread) return WorkerHandle{std::move(*thread), std::shared_ptr<std::atomic<bool>>(state, &state->panicked)};
+  state->self.reset();  // no thread took it
+  if (thread.error() == std::errc::resource_unavailable_try_again) {
+    execute_case(std::move(state->job));
     return std::nullopt;
   }
-  checks::panic("failed to spawn thread to run test: " + describe_os_error(worker.error()));
+  checks::panic("failed to spawn thread to run test: " + describe_os_error(thread.error()));
 }
 
 void join_worker(std::optional<WorkerHandle> worker, model::CompletedTest& completed) {
