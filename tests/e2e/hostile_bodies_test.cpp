@@ -48,8 +48,7 @@ TEST(HostileBodies, ThreadsThatExitInParallelAllGetTheirVerdicts) {
   const auto result = run({"--test-threads", "3"});
   ASSERT_FALSE(result.timed_out);
   EXPECT_TRUE(result.exited_with(101)) << result.err;
-  EXPECT_NE(result.out.find("test result: FAILED. 1 passed; 2 failed; 1 ignored;"), std::string::npos)
-      << result.out;
+  EXPECT_NE(result.out.find("test result: FAILED. 1 passed; 2 failed; 1 ignored;"), std::string::npos) << result.out;
 }
 
 TEST(HostileBodies, OutputPastTheMemoryLimitFailsTheTestAndTheRunEnds) {
@@ -62,11 +61,14 @@ TEST(HostileBodies, OutputPastTheMemoryLimitFailsTheTestAndTheRunEnds) {
   EXPECT_FALSE(result.aborted) << result.err;
   EXPECT_NE(result.out.find("test prints_past_the_memory_limit ... FAILED\n"), std::string::npos);
   // The kept output is whole lines from the start, and the note says what happened.
-  const std::string section = "---- prints_past_the_memory_limit stdout ----\n" + std::string((1 << 20) - 1, 'x') + "\nand";
+  const std::string section =
+      "---- prints_past_the_memory_limit stdout ----\n" + std::string((1 << 20) - 1, 'x') + "\nand";
   EXPECT_NE(result.out.find(section), std::string::npos);
   EXPECT_NE(result.out.find("\nnote: the capture ran out of memory: only the first "), std::string::npos);
-  const std::string end = "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 3 filtered out; finished in ";
-  EXPECT_NE(result.out.find(end), std::string::npos) << result.out.substr(result.out.size() > 300 ? result.out.size() - 300 : 0);
+  const std::string end =
+      "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 3 filtered out; finished in ";
+  EXPECT_NE(result.out.find(end), std::string::npos)
+      << result.out.substr(result.out.size() > 300 ? result.out.size() - 300 : 0);
 }
 
 }  // namespace
