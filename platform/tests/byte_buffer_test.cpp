@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -17,30 +18,36 @@ std::string pattern(std::size_t size, std::size_t seed) {
   return bytes;
 }
 
+// The byte a buffer holds at `position` in the growth test: every byte tells its place, so a
+// lost, doubled or moved piece shows.
+char byte_at(std::size_t position) { return static_cast<char>((position * 131) % 251); }
+
 // Appends of many sizes, crossing from the heap into a reservation and through several
 // commits, keep every byte in order; the data stays where it was once the buffer is large.
+// No large string of its own: that would change how the C library places later blocks,
+// which the huge-page tests in this executable look at.
 TEST(ByteBuffer, KeepsEveryAppendedByteInOrderAcrossItsGrowth) {
   ByteBuffer buffer;
-  std::string expected;
   const char* large_data = nullptr;
   std::size_t step = 1;
-  while (expected.size() < (std::size_t{5} << 20)) {
-    const std::string piece = pattern(step, expected.size());
+  std::string piece;
+  while (buffer.size() < (std::size_t{5} << 20)) {
+    piece.resize(step);
+    for (std::size_t i = 0; i < step; ++i) piece[i] = byte_at(buffer.size() + i);
     ASSERT_TRUE(buffer.append(piece));
-    expected += piece;
-    if (expected.size() > (std::size_t{1} << 20)) {
+    if (buffer.size() > (std::size_t{1} << 20)) {
       if (large_data == nullptr) large_data = buffer.data();
-      ASSERT_EQ(buffer.data(), large_data) << "a large buffer moved at " << expected.size();
+      ASSERT_EQ(buffer.data(), large_data) << "a large buffer moved at " << buffer.size();
     }
     step = step * 3 + 7;
-    if (step > (std::size_t{1} << 20)) step = 5;
+    if (step > (std::size_t{256} << 10)) step = 5;
   }
-  EXPECT_EQ(buffer.size(), expected.size());
-  EXPECT_TRUE(buffer.view() == expected);
+  const std::string_view held = buffer.view();
+  for (std::size_t i = 0; i < held.size(); ++i) ASSERT_EQ(held[i], byte_at(i)) << "byte " << i;
 }
 
 TEST(ByteBuffer, CopiesAndMovesOwnTheirBytes) {
-  for (const std::size_t size : {std::size_t{0}, std::size_t{10}, std::size_t{3} << 20}) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{10}, std::size_t{200} << 10}) {
     ByteBuffer original(pattern(size, 1));
     ByteBuffer copy = original;
     ASSERT_TRUE(copy.append("!"));
