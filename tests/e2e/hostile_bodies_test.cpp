@@ -13,6 +13,10 @@ namespace {
 
 const std::string EXE = HOSTILE_TESTS_EXE;
 
+// winpthreads ends a thread by a jump back to its start, past every frame of the runner
+// without unwinding, so the test never reports (README, limits of capture).
+const std::string THREAD_EXIT_HANGS_ON_WINDOWS = "pthread_exit does not unwind the thread's frames on Windows";
+
 test_support::ChildResult run(const std::vector<std::string>& args) {
   test_support::ChildOptions options;
   // A run that hangs fails here rather than stalling the suite.
@@ -21,6 +25,7 @@ test_support::ChildResult run(const std::vector<std::string>& args) {
 }
 
 TEST(HostileBodies, AThreadThatExitsFailsItsTestAndTheRunGoesOn) {
+  SKIP_ON_WINDOWS(THREAD_EXIT_HANGS_ON_WINDOWS);
   const auto result = run({"thread_exits", "passes_after_them", "--test-threads", "1"});
   ASSERT_FALSE(result.timed_out);
   EXPECT_TRUE(result.exited_with(101)) << result.err;
@@ -45,6 +50,7 @@ TEST(HostileBodies, AThreadThatExitsFailsItsTestAndTheRunGoesOn) {
 }
 
 TEST(HostileBodies, ThreadsThatExitInParallelAllGetTheirVerdicts) {
+  SKIP_ON_WINDOWS(THREAD_EXIT_HANGS_ON_WINDOWS);
   const auto result = run({"--test-threads", "3"});
   ASSERT_FALSE(result.timed_out);
   EXPECT_TRUE(result.exited_with(101)) << result.err;
