@@ -58,6 +58,7 @@ set(testrun_public_headers
   runner/core/include/testrun/runner/bench.hpp
   runner/testrun/include/testrun/registration.hpp
   runner/testrun/include/testrun/testrun.hpp
+  platform/include/testrun/platform/byte_buffer.hpp
   platform/include/testrun/platform/output_file.hpp
   platform/include/testrun/platform/io_error.hpp
   platform/include/testrun/platform/expected.hpp)

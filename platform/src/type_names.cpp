@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <typeinfo>
 
@@ -19,6 +20,13 @@ std::string demangle(const char* symbol) {
 std::string current_exception_type_name() {
   const std::type_info* type = abi::__cxa_current_exception_type();
   return type != nullptr ? demangle(type->name()) : std::string("<unknown>");
+}
+
+bool current_exception_is_thread_exit() noexcept {
+  // That unwinding is not a C++ exception, and the library hands out no exception_ptr for an
+  // exception of another kind. Catching it again to tell (abi::__forced_unwind) cannot work:
+  // leaving a nested handler of such an exception ends the process.
+  return std::current_exception() == nullptr;
 }
 
 }  // namespace testrun::platform

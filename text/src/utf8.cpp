@@ -1,6 +1,8 @@
 #include "testrun/text/utf8.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace testrun::text {
 namespace {
@@ -45,30 +47,44 @@ std::size_t sequence_length(std::string_view s, std::size_t i, std::size_t& bad)
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
-  std::size_t i = 0, bad = 0;
-  while (i < bytes.size()) {
+std::size_t well_formed_prefix(std::string_view bytes, std::size_t& bad) {
+  const std::size_t size = bytes.size();
+  const char* const data = bytes.data();
+  std::size_t i = 0;
+  bad = 0;
+  while (i < size) {
+    // Printed output is mostly ASCII: eight bytes at a time while no high bit is set.
+    while (size - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data + i, 8);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      i += 8;
+    }
+    if (i == size) break;
     const std::size_t n = sequence_length(bytes, i, bad);
-    if (n == 0) return false;
+    if (n == 0) return i;
     i += n;
   }
-  return true;
+  bad = 0;
+  return size;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t bad = 0;
+  return well_formed_prefix(bytes, bad) == bytes.size();
 }
 
 std::string lossy_utf8(std::string_view bytes) {
-  if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;
+  std::size_t bad = 0;
+  std::size_t valid = well_formed_prefix(bytes, bad);
+  if (valid == bytes.size()) return std::string(bytes);
   out.reserve(bytes.size() + 8);
-  std::size_t i = 0, bad = 0;
-  while (i < bytes.size()) {
-    const std::size_t n = sequence_length(bytes, i, bad);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      i += bad;
-    } else {
-      out.append(bytes.substr(i, n));
-      i += n;
-    }
+  while (!bytes.empty()) {
+    out.append(bytes.substr(0, valid));
+    if (bad != 0) out += REPLACEMENT_CHARACTER;
+    bytes.remove_prefix(valid + bad);
+    valid = well_formed_prefix(bytes, bad);
   }
   return out;
 }

@@ -35,6 +35,26 @@ TEST(Utf8, LossyDecodingReplacesEachMaximalInvalidSubpart) {
   }
 }
 
+// The scan takes ASCII eight bytes at a time: a bad byte or sequence at any offset, also one
+// that straddles a word, is still found where it is.
+TEST(Utf8, WellFormedPrefixStopsAtTheFirstIllFormedSequenceAtAnyOffset) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  for (std::size_t at = 0; at <= 24; ++at) {
+    for (const std::string bad : {"\xFF", "\xE2\x82", "\xC3"}) {
+      std::string bytes(24, 'a');
+      bytes.insert(at, bad);
+      std::size_t bad_length = 99;
+      EXPECT_EQ(testrun::text::well_formed_prefix(bytes, bad_length), at) << at;
+      EXPECT_EQ(bad_length, bad.size()) << at;
+      EXPECT_EQ(testrun::text::lossy_utf8(bytes), std::string(at, 'a') + fffd + std::string(24 - at, 'a')) << at;
+    }
+    const std::string good = std::string(at, 'a') + "\xC3\xA9" + std::string(24 - at, 'a');
+    std::size_t bad_length = 99;
+    EXPECT_EQ(testrun::text::well_formed_prefix(good, bad_length), good.size()) << at;
+    EXPECT_EQ(bad_length, 0u);
+  }
+}
+
 TEST(Utf8, AppendedScalarsDecodeBackWithTheirLength) {
   const struct {
     char32_t scalar;

@@ -22,4 +22,17 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept {
 #endif
 }
 
+void* reserve_address_space(std::size_t bytes) noexcept {
+  // Inaccessible and without swap reservation: the strict overcommit mode then charges
+  // only what is committed.
+  void* base = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return base == MAP_FAILED ? nullptr : base;
+}
+
+bool commit_address_space(void* reservation, std::size_t bytes) noexcept {
+  return mprotect(reservation, bytes, PROT_READ | PROT_WRITE) == 0;
+}
+
+void release_address_space(void* reservation, std::size_t bytes) noexcept { (void)munmap(reservation, bytes); }
+
 }  // namespace testrun::platform

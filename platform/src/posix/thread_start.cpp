@@ -20,8 +20,21 @@ extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, v
 namespace testrun::platform {
 namespace {
 
+// With libgcc linked statically (as the shipped executables are), the unwinding that
+// pthread_exit starts in the system's shared libgcc calls our frames' personality routine,
+// which takes register sizes from the static copy's table; that copy fills the table on its
+// own first throw only, and without it the process aborts. One throw before the first thread
+// starts fills it.
+void prime_static_unwinder() noexcept {
+  try {
+    throw 0;
+  } catch (int) {
+  }
+}
+
 SystemThreadCreate system_create() {
   static const SystemThreadCreate create = [] {
+    prime_static_unwinder();
     if (&__interceptor_pthread_create != nullptr) return &__interceptor_pthread_create;
     return reinterpret_cast<SystemThreadCreate>(dlsym(RTLD_NEXT, "pthread_create"));
   }();

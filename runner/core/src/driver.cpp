@@ -73,7 +73,8 @@ platform::IoStatus record_result(Run& run, model::CompletedTest completed) {
           tally.failures.push_back(std::move(entry));
         } else if constexpr (std::is_same_v<V, model::FailedWithMessage>) {
           ++tally.failed;
-          entry.output += "note: " + verdict.message;
+          // Out of memory loses only the note: the failure is counted all the same.
+          if (entry.output.append("note: ")) (void)entry.output.append(verdict.message);
           tally.failures.push_back(std::move(entry));
         } else if constexpr (std::is_same_v<V, model::Ignored>) {
           ++tally.ignored;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <limits>
+#include <new>
 #include <typeinfo>
 #include <utility>
 
@@ -15,7 +16,10 @@
 #include "testrun/model/environment.hpp"
 #include "testrun/model/numbers.hpp"
 #include "testrun/platform/backtrace.hpp"
+#include "testrun/platform/byte_buffer.hpp"
 #include "testrun/platform/environment.hpp"
+#include "testrun/platform/process_exit.hpp"
+#include "testrun/platform/standard_streams.hpp"
 #include "testrun/platform/thread.hpp"
 #include "testrun/platform/type_names.hpp"
 #include "testrun/runner/bench.hpp"
@@ -66,6 +70,9 @@ BodyOutcome run_body(const model::TestCase& test, const std::function<void()>& b
     // Its what() is the panic's text, so should_panic("text") matches it.
     return PanicPayload{std::string(error.what()), type_name};
   } catch (...) {
+    // The thread is ending (pthread_exit): the unwinding must go on, and the result is
+    // sent on its way out (ResultDelivery).
+    if (platform::current_exception_is_thread_exit()) throw;
     const std::string type_name = platform::current_exception_type_name();
     report_foreign_exception(test, type_name, {});
     return PanicPayload{std::nullopt, type_name};
@@ -87,8 +94,129 @@ std::optional<model::Duration> elapsed_since(const std::optional<std::chrono::st
   return std::chrono::duration_cast<model::Duration>(std::chrono::steady_clock::now() - *start);
 }
 
+constexpr std::string_view THREAD_EXITED = "the test's thread exited";
+constexpr std::string_view RUNNER_OUT_OF_MEMORY = "the runner ran out of memory while running this test";
+constexpr std::string_view RUNNER_FAILED = "the runner failed while running this test";
+constexpr std::string_view RESULT_OUT_OF_MEMORY =
+    "the runner ran out of memory delivering this test's result: its output was dropped";
+
+// No verdict can reach the driver, which would wait for it forever: end the run with a
+// message instead. Writes pieces as they are, for want of memory to join them.
+[[noreturn]] void end_run_undelivered(std::string_view test_name) noexcept {
+  {
+    const platform::ConsoleLock lock;
+    for (const std::string_view piece : {std::string_view("error: the result of test `"), test_name,
+                                         std::string_view("` could not be delivered: out of memory\n")}) {
+      try {
+        (void)platform::write_all(platform::standard_error, piece);
+      } catch (...) {
+        break;  // the message cannot be written; the status still tells
+      }
+    }
+  }
+  platform::flush_and_exit(101);
+}
+
+// Queues the result; false when the driver is gone. Out of memory, it drops the captured
+// output, the likely cause, and sends the test failed for it; when even that fails, the run
+// ends with a message.
+bool queue_result(const ResultSender& sender, model::CompletedTest& completed) noexcept {
+  try {
+    return sender.send(std::move(completed));
+  } catch (...) {
+  }
+  completed.captured_output = platform::ByteBuffer();
+  try {
+    completed.verdict = model::FailedWithMessage{std::string(RESULT_OUT_OF_MEMORY)};
+    return sender.send(std::move(completed));
+  } catch (...) {
+  }
+  end_run_undelivered(completed.test.name);
+}
+
 void send_result(const ResultSender& sender, model::CompletedTest completed) {
-  if (!sender.send(std::move(completed))) checks::panic("failed to send the test result: the run driver is gone");
+  if (!queue_result(sender, completed)) checks::panic("failed to send the test result: the run driver is gone");
+}
+
+// Sends the one result of a test, however the thread that runs it gets out: with the
+// verdict when the test is settled, or failed with the reason when the runner's own
+// bookkeeping fails or the thread exits in the middle of the test.
+class ResultDelivery {
+public:
+  explicit ResultDelivery(CaseJob& job) : job_(job) {}
+  ResultDelivery(const ResultDelivery&) = delete;
+  ResultDelivery& operator=(const ResultDelivery&) = delete;
+  // Reached with nothing sent only when the thread ends mid-test (pthread_exit unwinds
+  // through here).
+  ~ResultDelivery() {
+    if (!sent_) deliver_failure(THREAD_EXITED);
+  }
+
+  // Where the test's printed output is, once there is a buffer.
+  void watch(std::shared_ptr<checks::CaptureBuffer> buffer) noexcept { buffer_ = std::move(buffer); }
+
+  // Panics when the driver is gone.
+  void deliver(model::TestVerdict verdict, std::optional<model::Duration> exec_time) {
+    sent_ = true;
+    model::CompletedTest completed{job_.id, std::move(job_.test), std::move(verdict), exec_time, take_output()};
+    if (!queue_result(job_.sender, completed)) {
+      checks::panic("failed to send the test result: the run driver is gone");
+    }
+  }
+
+  // The test fails with the reason; a driver that is gone waits for nothing.
+  void deliver_failure(std::string_view reason) noexcept {
+    sent_ = true;
+    model::CompletedTest completed{job_.id, std::move(job_.test), model::Failed{}, std::nullopt, take_output()};
+    try {
+      completed.verdict = model::FailedWithMessage{std::string(reason)};
+    } catch (...) {
+      // Failed all the same; the reason needs memory that is not there.
+    }
+    (void)queue_result(job_.sender, completed);
+  }
+
+private:
+  platform::ByteBuffer take_output() noexcept { return buffer_ != nullptr ? buffer_->take() : platform::ByteBuffer(); }
+
+  CaseJob& job_;
+  std::shared_ptr<checks::CaptureBuffer> buffer_;
+  bool sent_ = false;
+};
+
+// The thread's output goes to the buffer until restore(), or until the thread leaves the
+// test by any way.
+class RoutedOutput {
+public:
+  explicit RoutedOutput(std::shared_ptr<checks::CaptureBuffer> buffer) {
+    checks::install_capture_streams();
+    previous_ = checks::set_output_capture(std::move(buffer));
+    routed_ = true;
+  }
+  RoutedOutput(const RoutedOutput&) = delete;
+  RoutedOutput& operator=(const RoutedOutput&) = delete;
+  ~RoutedOutput() {
+    try {
+      restore();
+    } catch (...) {
+      // Only the routing of a thread that ran a test on top of another can fail to come
+      // back (out of memory); its output then reaches the console.
+      (void)checks::set_output_capture(nullptr);
+    }
+  }
+  void restore() {
+    if (!routed_) return;
+    routed_ = false;
+    (void)checks::set_output_capture(std::move(previous_));
+  }
+
+private:
+  std::shared_ptr<checks::CaptureBuffer> previous_;
+  bool routed_ = false;
+};
+
+std::string capture_out_of_memory_message(std::size_t kept) {
+  return "the capture ran out of memory: only the first " + std::to_string(kept) + " bytes the test printed were kept";
 }
 
 // Runs `run` (which turns the body into an outcome) with the thread's output routed to a
@@ -96,27 +224,47 @@ void send_result(const ResultSender& sender, model::CompletedTest completed) {
 // assessed result; `adjust` may refine the verdict first.
 template <class Run, class Adjust>
 void run_captured(CaseJob job, Run&& run, Adjust&& adjust) {
-  auto buffer = std::make_shared<checks::CaptureBuffer>();
-  std::shared_ptr<checks::CaptureBuffer> previous;
-  if (!job.no_capture) {
-    checks::install_capture_streams();
-    previous = checks::set_output_capture(buffer);
+  ResultDelivery delivery(job);
+  std::optional<model::TestVerdict> verdict;
+  std::optional<model::Duration> exec_time;
+  std::string_view failure = RUNNER_FAILED;
+  try {
+    auto buffer = std::make_shared<checks::CaptureBuffer>();
+    delivery.watch(buffer);
+    std::optional<RoutedOutput> routed;
+    if (!job.no_capture) routed.emplace(buffer);
+    checks::reset_standard_streams();
+    const RunningTest running(job.test.name);
+    std::optional<std::chrono::steady_clock::time_point> start;
+    if (job.time_limits) start = std::chrono::steady_clock::now();
+    const BodyOutcome outcome = run(job.test);
+    if (is_forked_child()) end_forked_child(std::holds_alternative<Finished>(outcome));
+    exec_time = elapsed_since(start);
+    checks::restore_standard_streams();
+    if (routed) routed->restore();
+    // Every sink shows an ignored test's reason from the case itself.
+    if (const auto* skipped = std::get_if<SkippedBody>(&outcome)) job.test.ignore_message = skipped->reason;
+    model::TestVerdict assessed = assess_outcome(job.test, outcome, job.time_limits, exec_time);
+    adjust(assessed);
+    // What the test printed is not all there: whatever the verdict, it cannot stand.
+    if (buffer->ran_out_of_memory()) {
+      assessed = model::FailedWithMessage{capture_out_of_memory_message(buffer->size())};
+    }
+    verdict = std::move(assessed);
+  } catch (...) {
+    if (platform::current_exception_is_thread_exit()) throw;
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      failure = RUNNER_OUT_OF_MEMORY;
+    } catch (...) {
+    }
   }
-  checks::reset_standard_streams();
-  const RunningTest running(job.test.name);
-  std::optional<std::chrono::steady_clock::time_point> start;
-  if (job.time_limits) start = std::chrono::steady_clock::now();
-  const BodyOutcome outcome = run(job.test);
-  if (is_forked_child()) end_forked_child(std::holds_alternative<Finished>(outcome));
-  const std::optional<model::Duration> exec_time = elapsed_since(start);
-  checks::restore_standard_streams();
-  if (!job.no_capture) set_output_capture(std::move(previous));
-  // Every sink shows an ignored test's reason from the case itself.
-  if (const auto* skipped = std::get_if<SkippedBody>(&outcome)) job.test.ignore_message = skipped->reason;
-  model::TestVerdict verdict = assess_outcome(job.test, outcome, job.time_limits, exec_time);
-  adjust(verdict);
-  send_result(job.sender,
-              model::CompletedTest{job.id, std::move(job.test), std::move(verdict), exec_time, buffer->contents()});
+  if (verdict) {
+    delivery.deliver(std::move(*verdict), exec_time);
+  } else {
+    delivery.deliver_failure(failure);
+  }
 }
 
 // Benchmarks run on the calling thread; in benchmark mode they are measured.
@@ -189,19 +337,39 @@ void execute_case(CaseJob job) {
       [](model::TestVerdict&) {});
 }
 
+namespace {
+
+// Runs a worker's code; notes a panic that leaves it (one after the result was sent).
+template <class Body>
+void run_guarded(std::atomic<bool>& panicked, Body&& body) {
+  try {
+    body();
+  } catch (const checks::Panic&) {
+    checks::panic_caught();
+    panicked.store(true);
+  } catch (...) {
+    // A thread ending by pthread_exit has sent its result; the unwinding must go on.
+    if (platform::current_exception_is_thread_exit()) throw;
+    panicked.store(true);
+  }
+}
+
+// What a test's worker thread and the driver share, in one allocation per test. The thread
+// body holds only a plain pointer, which std::function keeps without allocating; the
+// thread's own reference waits in `self` until the thread takes it.
+struct WorkerState {
+  explicit WorkerState(CaseJob case_job) : job(std::move(case_job)) {}
+  CaseJob job;
+  std::atomic<bool> panicked{false};
+  std::shared_ptr<WorkerState> self;
+};
+
+}  // namespace
+
 platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawner& spawner, std::string name,
                                                                std::size_t stack_size, std::function<void()> body) {
   auto panicked = std::make_shared<std::atomic<bool>>(false);
-  auto guarded = [panicked, body = std::move(body)] {
-    try {
-      body();
-    } catch (const checks::Panic&) {
-      checks::panic_caught();
-      panicked->store(true);
-    } catch (...) {
-      panicked->store(true);
-    }
-  };
+  auto guarded = [panicked, body = std::move(body)] { run_guarded(*panicked, body); };
   auto thread = spawner(std::move(name), stack_size, std::move(guarded));
   if (!thread) return platform::Unexpected<std::error_code>(thread.error());
   return WorkerHandle{std::move(*thread), std::move(panicked)};
@@ -219,15 +387,21 @@ std::optional<WorkerHandle> run_case(const RunContext& run, model::TestId id, mo
     return std::nullopt;
   }
   // Shared with the thread so that the test is still here when creation fails.
-  auto shared = std::make_shared<CaseJob>(std::move(job));
-  auto worker = spawn_worker(run.spawner, shared->test.name, model::worker_stack_size(),
-                             [shared] { execute_case(std::move(*shared)); });
-  if (worker) return std::move(*worker);
-  if (worker.error() == std::errc::resource_unavailable_try_again) {
-    execute_case(std::move(*shared));
+  auto state = std::make_shared<WorkerState>(std::move(job));
+  state->self = state;
+  WorkerState* const raw = state.get();
+  auto thread = run.spawner(state->job.test.name, model::worker_stack_size(), [raw] {
+    // Released on every way out of the thread, pthread_exit's unwinding included.
+    const std::shared_ptr<WorkerState> owned = std::move(raw->self);
+    run_guarded(owned->panicked, [&] { execute_case(std::move(owned->job)); });
+  });
+  if (thread) return WorkerHandle{std::move(*thread), std::shared_ptr<std::atomic<bool>>(state, &state->panicked)};
+  state->self.reset();  // no thread took it
+  if (thread.error() == std::errc::resource_unavailable_try_again) {
+    execute_case(std::move(state->job));
     return std::nullopt;
   }
-  checks::panic("failed to spawn thread to run test: " + describe_os_error(worker.error()));
+  checks::panic("failed to spawn thread to run test: " + describe_os_error(thread.error()));
 }
 
 void join_worker(std::optional<WorkerHandle> worker, model::CompletedTest& completed) {

@@ -4,7 +4,7 @@
 
 namespace testrun::runner {
 
-bool ResultSender::send(model::CompletedTest completed) const {
+bool ResultSender::send(model::CompletedTest&& completed) const {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (!state_->receiver_alive) return false;

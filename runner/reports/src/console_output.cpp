@@ -9,10 +9,13 @@
 namespace testrun::reports::console {
 
 platform::IoStatus ConsoleOutput::plain(std::string_view text) {
-  if (batch_) {
+  // A large piece (a test's output) goes out as it is, after what was gathered before it,
+  // rather than being copied into the batch.
+  if (batch_ && text.size() < DIRECT_WRITE_SIZE) {
     pending_ += text;
     return std::nullopt;
   }
+  if (auto error = finish()) return error;
   if (auto error = terminal_.write(text)) return error;
   return terminal_.flush();
 }
@@ -63,6 +66,38 @@ std::string merged_times_line(double total_seconds, double compilation_seconds) 
          fixed_decimal(compilation_seconds, 2) + "s\n";
 }
 
+namespace {
+
+// Bytes as lossy_utf8 shows them, without converting them whole: long well-formed runs are
+// written as they are, the rest gathered into pieces of a bounded size.
+platform::IoStatus write_lossy(ConsoleOutput& out, std::string_view bytes) {
+  constexpr std::size_t PIECE = std::size_t{64} << 10;
+  std::string gathered;
+  while (!bytes.empty()) {
+    std::size_t bad = 0;
+    const std::size_t valid = text::well_formed_prefix(bytes, bad);
+    if (valid >= PIECE) {
+      if (!gathered.empty()) {
+        if (auto error = out.plain(gathered)) return error;
+        gathered.clear();
+      }
+      if (auto error = out.plain(bytes.substr(0, valid))) return error;
+    } else {
+      gathered.append(bytes.substr(0, valid));
+    }
+    if (bad != 0) gathered += text::REPLACEMENT_CHARACTER;
+    if (gathered.size() >= PIECE) {
+      if (auto error = out.plain(gathered)) return error;
+      gathered.clear();
+    }
+    bytes.remove_prefix(valid + bad);
+  }
+  if (gathered.empty()) return std::nullopt;
+  return out.plain(gathered);
+}
+
+}  // namespace
+
 platform::IoStatus write_section(ConsoleOutput& out, std::string_view title,
                                  std::span<const model::TestOutput> entries) {
   std::string heading = "\n";
@@ -71,17 +106,16 @@ platform::IoStatus write_section(ConsoleOutput& out, std::string_view title,
   if (auto error = out.plain(heading)) return error;
 
   std::vector<std::string_view> names;
-  std::string block;
+  bool first_block = true;
   for (const auto& entry : entries) {
     names.emplace_back(entry.test.name);
     if (entry.output.empty()) continue;
-    block += "---- " + entry.test.name + " stdout ----\n";
-    block += text::lossy_utf8(entry.output);
-    block += "\n";
-  }
-  if (!block.empty()) {
+    std::string header = first_block ? "\n" : "";
+    first_block = false;
+    header += "---- " + entry.test.name + " stdout ----\n";
+    if (auto error = out.plain(header)) return error;
+    if (auto error = write_lossy(out, entry.output.view())) return error;
     if (auto error = out.plain("\n")) return error;
-    if (auto error = out.plain(block)) return error;
   }
 
   if (auto error = out.plain(heading)) return error;

@@ -2,6 +2,7 @@
 // The pieces both console sinks write the same way: plain and coloured pieces (each
 // flushed), the run header, the name prefix, listing lines, the end-of-run sections and
 // the summary line.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,6 +29,9 @@ public:
 private:
   terminal::Terminal& terminal_;
   bool use_colour_;
+  // Pieces at least this large are written at once even when batching.
+  static constexpr std::size_t DIRECT_WRITE_SIZE = std::size_t{64} << 10;
+
   bool batch_;
   std::string pending_;
 };

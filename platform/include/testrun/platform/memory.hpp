@@ -9,4 +9,15 @@ namespace testrun::platform {
 // the system cannot take it or the pages are already in use.
 void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 
+// Address space for a buffer that grows in place: reserved, not usable and costing no
+// memory until committed. nullptr when the system refuses (an address-space limit, say).
+void* reserve_address_space(std::size_t bytes) noexcept;
+
+// Makes the first `bytes` of a reservation readable and writable. Pages still take memory
+// only when first touched. False when the system refuses; what was usable stays so.
+[[nodiscard]] bool commit_address_space(void* reservation, std::size_t bytes) noexcept;
+
+// Gives back a whole reservation of `bytes` (the size it was reserved with).
+void release_address_space(void* reservation, std::size_t bytes) noexcept;
+
 }  // namespace testrun::platform

@@ -48,7 +48,7 @@ public:
     failed = tally.failed;
     ignored = tally.ignored;
     filtered_out = tally.filtered_out;
-    for (const auto& failure : tally.failures) failure_outputs.push_back(failure.output);
+    for (const auto& failure : tally.failures) failure_outputs.emplace_back(failure.output.view());
     return tally.failed == 0;
   }
   platform::IoStatus report_merged_times(double, double) override { return std::nullopt; }

@@ -142,9 +142,9 @@ TEST(RunCase, WorkerThreadIsNamedAfterTheTestAndCapturesItsOutput) {
   join_worker(std::move(handle), completed);
   EXPECT_EQ(seen_name, "worker_name_test");
   EXPECT_EQ(verdict_text(completed.verdict), "Failed");
-  EXPECT_EQ(completed.captured_output.rfind("printed 42\nto stderr\n\nthread 'worker_name_test' (", 0), 0u)
-      << completed.captured_output;
-  EXPECT_NE(completed.captured_output.find(") panicked at file.cpp:3:9:\nchecked\n"), std::string::npos);
+  EXPECT_EQ(completed.captured_output.view().rfind("printed 42\nto stderr\n\nthread 'worker_name_test' (", 0), 0u)
+      << completed.captured_output.view();
+  EXPECT_NE(completed.captured_output.view().find(") panicked at file.cpp:3:9:\nchecked\n"), std::string::npos);
   EXPECT_FALSE(completed.exec_time.has_value());
 }
 

@@ -11,6 +11,15 @@ bool is_valid_utf8(std::string_view bytes);
 // The bytes with every ill-formed sequence (its maximal subpart) replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
+// The UTF-8 replacement character U+FFFD.
+inline constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
+
+// Length of the longest well-formed prefix of bytes; `bad` is then the length of the
+// ill-formed sequence (maximal subpart) that follows it, 0 at the end. Writers that show
+// bytes as lossy_utf8 would can write the prefix as it is and U+FFFD for the rest in turn,
+// without a converted copy.
+std::size_t well_formed_prefix(std::string_view bytes, std::size_t& bad);
+
 // Number of scalar values (characters) of well-formed text: every one has exactly one byte
 // that is not a continuation byte.
 std::size_t scalar_count(std::string_view well_formed);

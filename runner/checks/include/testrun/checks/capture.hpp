@@ -4,24 +4,44 @@
 // streams where the platform allows: a thread whose output is routed appends to its own
 // capture buffer, every other thread writes through to the console. A thread inherits the
 // routing of the thread that starts it. The panic report writer uses the same routing.
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "testrun/platform/byte_buffer.hpp"
 
 namespace testrun::checks {
 
-// The bytes one test printed; shared between its worker thread and whoever copies it out.
+// The bytes one test printed; shared between its worker thread and whoever takes them out.
+// Appending never throws: once memory runs out, the bytes of that append and of every later
+// one are dropped, so what is kept is all that came before, in one piece.
 class CaptureBuffer {
 public:
-  void append(std::string_view bytes) {
+  void append(std::string_view bytes) noexcept {
     std::lock_guard<std::mutex> lock(mutex_);
-    bytes_.append(bytes);
+    if (!out_of_memory_ && !bytes_.append(bytes)) out_of_memory_ = true;
   }
   // A copy of everything appended so far.
   std::string contents() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return bytes_;
+    return std::string(bytes_.view());
+  }
+  // Everything appended so far, moved out without a copy; the buffer is empty afterwards.
+  platform::ByteBuffer take() noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(bytes_);
+  }
+  std::size_t size() const noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_.size();
+  }
+  // Whether some printed bytes were dropped for want of memory.
+  bool ran_out_of_memory() const noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return out_of_memory_;
   }
   // For a crash report from a signal handler: everything appended so far, the lock kept
   // for the rest of the process so nothing changes it. Empty when the lock is held (the
@@ -33,7 +53,8 @@ public:
 
 private:
   mutable std::mutex mutex_;
-  std::string bytes_;
+  platform::ByteBuffer bytes_;
+  bool out_of_memory_ = false;
 };
 
 // Switches std::cout, std::cerr, std::clog and the C streams to the dispatching buffers; a

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "testrun/platform/byte_buffer.hpp"
 #include "testrun/platform/output_file.hpp"
 
 namespace testrun::runner {
@@ -114,13 +115,13 @@ struct CompletedTest {
   TestId id = 0;
   TestCase test;
   TestVerdict verdict;
-  std::optional<Duration> exec_time;  // present only when test times are measured
-  std::string captured_output;        // bytes, possibly not valid UTF-8
+  std::optional<Duration> exec_time;     // present only when test times are measured
+  platform::ByteBuffer captured_output;  // bytes, possibly not valid UTF-8
 };
 
 struct TestOutput {
   TestCase test;
-  std::string output;
+  platform::ByteBuffer output;
 };
 
 struct RunTally {

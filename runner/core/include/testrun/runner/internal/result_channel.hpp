@@ -28,7 +28,9 @@ public:
   explicit ResultSender(std::shared_ptr<detail::ChannelState> state) : state_(std::move(state)) {}
 
   // Queues the value; false (and the value dropped) when the receiver no longer exists.
-  bool send(model::CompletedTest completed) const;
+  // Out of memory, it throws with the value left untouched, so the caller can still send
+  // something smaller.
+  bool send(model::CompletedTest&& completed) const;
 
 private:
   std::shared_ptr<detail::ChannelState> state_;
