@@ -35,11 +35,6 @@ bool is_msys_terminal_pipe(HANDLE handle) {
 // then): a test may close or redirect 1 and 2, the reports still reach the console.
 std::atomic<int> g_held_output{-1};
 std::atomic<int> g_held_error{-1};
-// The handles behind 1 and 2 as the runner last set them: another handle there means a test
-// closed, reopened or redirected the descriptor.
-std::atomic<HANDLE> g_handle_output{nullptr};
-std::atomic<HANDLE> g_handle_error{nullptr};
-
 // Not inheritable, so a child process never holds the console open in the runner's name.
 int hold(int descriptor) {
   const HANDLE handle = handle_of(descriptor);
@@ -62,14 +57,13 @@ int console_descriptor(int descriptor) {
   return held >= 0 ? held : descriptor;
 }
 
+// Handle values are reused, so a test's reopened descriptor may carry the very value the
+// console had: 1 and 2 are pointed at the console after every test, changed or not.
 void restore_standard_descriptors() {
-  const auto put_back = [](int descriptor, std::atomic<HANDLE>& expected) {
+  for (const int descriptor : {standard_output, standard_error}) {
     const int held = console_descriptor(descriptor);
-    if (held == descriptor || handle_of(descriptor) == expected.load()) return;
-    if (_dup2(held, descriptor) == 0) expected.store(handle_of(descriptor));
-  };
-  put_back(standard_output, g_handle_output);
-  put_back(standard_error, g_handle_error);
+    if (held != descriptor) (void)_dup2(held, descriptor);
+  }
 }
 
 IoStatus write_fully(int descriptor, std::string_view bytes) {
@@ -94,8 +88,6 @@ void prepare_standard_streams() {
   SetConsoleOutputCP(CP_UTF8);
   if (g_held_output.load() < 0) g_held_output.store(hold(standard_output), std::memory_order_release);
   if (g_held_error.load() < 0) g_held_error.store(hold(standard_error), std::memory_order_release);
-  g_handle_output.store(handle_of(standard_output));
-  g_handle_error.store(handle_of(standard_error));
 }
 
 bool is_terminal(int descriptor) {
