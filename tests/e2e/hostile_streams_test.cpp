@@ -81,8 +81,11 @@ TEST(HostileStreams, ReopenedStandardStreamsWriteToTheirFilesAndComeBack) {
 
 // Wide output is not captured (README) but written, and the next test prints bytes again.
 TEST(HostileStreams, WideOutputReachesStandardOutput) {
+  SKIP_ON_WINDOWS(
+      "standard output is in binary mode there, where the C runtime writes wide characters as UTF-16 "
+      "(README, \"What capture covers\")");
   for (const std::string mode : {"--show-output", "--no-capture"}) {
-    const auto result = run({mode, "wide_"});
+    const auto result = run({mode, "--exact", "wide_a_to_stdout", "wide_b_bytes_afterwards"});
     EXPECT_TRUE(result.exited_with(0)) << mode << result.out << result.err;
     EXPECT_TRUE(contains(result.out, "fwprintf 8\nfputws to stdout\n!\n")) << mode << result.out;
     EXPECT_TRUE(contains(result.out, "printf after wide\n")) << mode << result.out;

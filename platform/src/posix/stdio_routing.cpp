@@ -60,7 +60,7 @@ ssize_t write_routed(void* cookie, const char* data, std::size_t size) noexcept 
 // through keeps its place among the C++ streams' writes, which are flushed at once too.
 //
 // A cookie stream alone has no wide-character state and no descriptor: freopen on it
-// writes through a null-like pointer and crashes, and fwprintf fails. So it gets the
+// writes through an invalid pointer and crashes, and fwprintf fails. So it gets the
 // descriptor it stands for and the (never used) wide state of a stream of its own; freopen
 // then reopens it on that descriptor as on a plain program's stdout, and wide output goes
 // to the descriptor, uncaptured.

@@ -35,7 +35,6 @@ bool is_msys_terminal_pipe(HANDLE handle) {
 // then): a test may close or redirect 1 and 2, the reports still reach the console.
 std::atomic<int> g_held_output{-1};
 std::atomic<int> g_held_error{-1};
-
 // Not inheritable, so a child process never holds the console open in the runner's name.
 int hold(int descriptor) {
   const HANDLE handle = handle_of(descriptor);
@@ -58,8 +57,14 @@ int console_descriptor(int descriptor) {
   return held >= 0 ? held : descriptor;
 }
 
-// What a test did to descriptors 1 and 2 stays: the reports write to the held duplicates.
-void restore_standard_descriptors() {}
+// Handle values are reused, so a test's reopened descriptor may carry the very value the
+// console had: 1 and 2 are pointed at the console after every test, changed or not.
+void restore_standard_descriptors() {
+  for (const int descriptor : {standard_output, standard_error}) {
+    const int held = console_descriptor(descriptor);
+    if (held != descriptor) (void)_dup2(held, descriptor);
+  }
+}
 
 IoStatus write_fully(int descriptor, std::string_view bytes) {
   const HANDLE handle = handle_of(descriptor);
