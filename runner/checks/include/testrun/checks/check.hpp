@@ -203,16 +203,25 @@
 namespace testrun::checks::check_detail {
 
 // Integers of different signedness compare by value, so `CHECK_EQ(list.size(), 1)` means
-// what it says.
+// what it says; characters take part as the integers they promote to.
 template <class T>
-concept plain_integer = integer_type<T>;
+concept plain_integer = std::integral<T> && !std::same_as<T, bool>;
+
+template <plain_integer T>
+constexpr auto as_integer(T value) {
+  if constexpr (character_type<T>) {
+    return +value;
+  } else {
+    return value;
+  }
+}
 
 struct Equal {
   static constexpr std::string_view SYMBOL = "==";
   template <class L, class R>
   static bool apply(const L& left, const R& right) {
     if constexpr (plain_integer<L> && plain_integer<R>) {
-      return std::cmp_equal(left, right);
+      return std::cmp_equal(as_integer(left), as_integer(right));
     } else {
       return static_cast<bool>(left == right);
     }
@@ -223,7 +232,7 @@ struct NotEqual {
   template <class L, class R>
   static bool apply(const L& left, const R& right) {
     if constexpr (plain_integer<L> && plain_integer<R>) {
-      return std::cmp_not_equal(left, right);
+      return std::cmp_not_equal(as_integer(left), as_integer(right));
     } else {
       return static_cast<bool>(left != right);
     }
@@ -234,7 +243,7 @@ struct Less {
   template <class L, class R>
   static bool apply(const L& left, const R& right) {
     if constexpr (plain_integer<L> && plain_integer<R>) {
-      return std::cmp_less(left, right);
+      return std::cmp_less(as_integer(left), as_integer(right));
     } else {
       return static_cast<bool>(left < right);
     }
@@ -245,7 +254,7 @@ struct LessEqual {
   template <class L, class R>
   static bool apply(const L& left, const R& right) {
     if constexpr (plain_integer<L> && plain_integer<R>) {
-      return std::cmp_less_equal(left, right);
+      return std::cmp_less_equal(as_integer(left), as_integer(right));
     } else {
       return static_cast<bool>(left <= right);
     }
@@ -256,7 +265,7 @@ struct Greater {
   template <class L, class R>
   static bool apply(const L& left, const R& right) {
     if constexpr (plain_integer<L> && plain_integer<R>) {
-      return std::cmp_greater(left, right);
+      return std::cmp_greater(as_integer(left), as_integer(right));
     } else {
       return static_cast<bool>(left > right);
     }
@@ -267,7 +276,7 @@ struct GreaterEqual {
   template <class L, class R>
   static bool apply(const L& left, const R& right) {
     if constexpr (plain_integer<L> && plain_integer<R>) {
-      return std::cmp_greater_equal(left, right);
+      return std::cmp_greater_equal(as_integer(left), as_integer(right));
     } else {
       return static_cast<bool>(left >= right);
     }
