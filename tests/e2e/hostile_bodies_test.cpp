@@ -103,7 +103,7 @@ TEST(HostileBodies, BacktraceFitsTheSmallestStack) {
       EXPECT_NE(result.out.find("\nassertion failed: holds\nstack backtrace:\n   0: "), std::string::npos)
           << result.out;
       // Named frames; the short form starts at the test's body, past the panic machinery.
-      EXPECT_NE(result.out.find("fixture_cases()::{lambda()#2}"), std::string::npos) << result.out;
+      EXPECT_NE(result.out.find("fail_a_check()"), std::string::npos) << result.out;
       const bool machinery_shown = result.out.find("write_panic_report") != std::string::npos;
       EXPECT_EQ(machinery_shown, std::string(style) == "full") << result.out;
       EXPECT_NE(result.out.find("\ntest result: FAILED. 0 passed; 1 failed;"), std::string::npos) << result.out;
