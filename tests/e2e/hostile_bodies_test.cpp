@@ -154,9 +154,11 @@ void expect_cut_short_document(const std::filesystem::path& xml, const std::stri
       "\"/></testcase><system-out/><system-err/></testsuite></testsuites>\n";
   ASSERT_GE(document.size(), expected_end.size());
   EXPECT_EQ(document.substr(document.size() - expected_end.size()), expected_end) << document;
-  SKIP_ON_WINDOWS(test_support::needs_linux_program("xmllint", test_support::SAME_BYTES_AS_LINUX));
+#ifndef _WIN32
+  // xmllint is a Linux program: under Wine the Linux build's identical bytes stand for it.
   const auto parsed = test_support::run_consumer("xmllint", {"--noout", "-"}, document);
   EXPECT_EQ(parsed.status, 0) << parsed.err << document;
+#endif
 }
 
 // A fatal signal, an abort, exit() or a crash in the third test: the file at the path is a
