@@ -103,7 +103,7 @@ TEST(HostileBodies, BacktraceFitsTheSmallestStack) {
       EXPECT_NE(result.out.find("\nassertion failed: holds\nstack backtrace:\n   0: "), std::string::npos)
           << result.out;
       // Named frames; the short form starts at the test's body, past the panic machinery.
-      EXPECT_NE(result.out.find("fixture_cases()::{lambda()#2}"), std::string::npos) << result.out;
+      EXPECT_NE(result.out.find("fail_a_check()"), std::string::npos) << result.out;
       const bool machinery_shown = result.out.find("write_panic_report") != std::string::npos;
       EXPECT_EQ(machinery_shown, std::string(style) == "full") << result.out;
       EXPECT_NE(result.out.find("\ntest result: FAILED. 0 passed; 1 failed;"), std::string::npos) << result.out;
@@ -154,9 +154,11 @@ void expect_cut_short_document(const std::filesystem::path& xml, const std::stri
       "\"/></testcase><system-out/><system-err/></testsuite></testsuites>\n";
   ASSERT_GE(document.size(), expected_end.size());
   EXPECT_EQ(document.substr(document.size() - expected_end.size()), expected_end) << document;
-  SKIP_ON_WINDOWS(test_support::needs_linux_program("xmllint", test_support::SAME_BYTES_AS_LINUX));
+#ifndef _WIN32
+  // xmllint is a Linux program: under Wine the Linux build's identical bytes stand for it.
   const auto parsed = test_support::run_consumer("xmllint", {"--noout", "-"}, document);
   EXPECT_EQ(parsed.status, 0) << parsed.err << document;
+#endif
 }
 
 // A fatal signal, an abort, exit() or a crash in the third test: the file at the path is a
