@@ -48,7 +48,7 @@ public:
   // crash came in the middle of an append). Neither allocates nor waits.
   std::string_view freeze_for_crash() noexcept {
     if (!mutex_.try_lock()) return {};
-    return bytes_;
+    return bytes_.view();
   }
 
 private:
