@@ -2,6 +2,7 @@
 // driven through consumer test files whose bodies do so on purpose.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ TEST(ProcessEnd, APanicWhileStaticObjectsAreBuiltEndsWithItsReportAnd101) {
 }
 
 TEST(ProcessEnd, QuickExitInABodyEndsTheRunWith101NamingTheTest) {
+#if defined(_WIN32) && !defined(_UCRT)
+  GTEST_SKIP() << "MinGW's msvcrt has no quick_exit for a test to call";
+#endif
   const auto result = run(PROCESS_END_EXE, {"--ignored", "--exact", "quick_exits"});
   EXPECT_TRUE(result.exited_with(101));
   EXPECT_EQ(result.err, "error: test quick_exits called quick_exit() before the run finished\n");

@@ -26,6 +26,8 @@ void flush_and_exit(int status) {
 
 void abort_process() { std::abort(); }
 
+bool on_quick_exit(void (*handler)()) { return std::at_quick_exit(handler) == 0; }
+
 bool on_forked_child(void (*handler)()) { return pthread_atfork(nullptr, nullptr, handler) == 0; }
 
 }  // namespace testrun::platform
