@@ -2,6 +2,7 @@
 // driven through consumer test files whose bodies do so on purpose.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ TEST(ProcessEnd, APanicWhileStaticObjectsAreBuiltEndsWithItsReportAnd101) {
 }
 
 TEST(ProcessEnd, QuickExitInABodyEndsTheRunWith101NamingTheTest) {
+#if defined(_WIN32) && !defined(_UCRT)
+  GTEST_SKIP() << "MinGW's msvcrt has no quick_exit for a test to call";
+#endif
   const auto result = run(PROCESS_END_EXE, {"--ignored", "--exact", "quick_exits"});
   EXPECT_TRUE(result.exited_with(101));
   EXPECT_EQ(result.err, "error: test quick_exits called quick_exit() before the run finished\n");
@@ -55,7 +59,11 @@ TEST(ProcessEnd, AForkedChildIsAProcessOfItsOwn) {
   SKIP_ON_WINDOWS(test_support::NO_TERMINAL_FOR_A_CHILD);
   // The bodies check the children's statuses: exit(7) stays 7, a child that returns into
   // the runner ends with 0, or 101 when its copy of the body failed.
-  const auto result = run(PROCESS_END_EXE, {"forked_child"});
+  // LeakSanitizer, where it is built in, cannot stop the parent's other threads in a copy of
+  // the process and reports their memory as leaked, failing the copy's own exit(7).
+  test_support::ChildOptions options;
+  options.env = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+  const auto result = test_support::run(PROCESS_END_EXE, {"forked_child"}, options);
   EXPECT_TRUE(result.exited_with(0)) << result.out << result.err;
   EXPECT_TRUE(contains(result.out, "test result: ok. 2 passed; 0 failed;")) << result.out;
   // The children's output goes where they print, not into a copy of the capture.

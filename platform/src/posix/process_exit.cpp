@@ -14,17 +14,27 @@ extern "C" void __gcov_dump() __attribute__((weak));
 extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
 
 namespace testrun::platform {
+namespace {
+
+// In a copy made by fork the leak checker cannot stop the parent's threads, which the copy
+// does not have, and would report their memory as leaked.
+bool g_forked_copy = false;
+const bool g_forks_known = pthread_atfork(nullptr, nullptr, [] { g_forked_copy = true; }) == 0;
+
+}  // namespace
 
 void flush_and_exit(int status) {
   std::cout.flush();
   flush_c_standard_streams();
   if (__gcov_dump != nullptr) __gcov_dump();
   // The recoverable check reports without ending the process, so the status stays ours.
-  if (__lsan_do_recoverable_leak_check != nullptr) (void)__lsan_do_recoverable_leak_check();
+  if (__lsan_do_recoverable_leak_check != nullptr && !g_forked_copy) (void)__lsan_do_recoverable_leak_check();
   std::_Exit(status);
 }
 
 void abort_process() { std::abort(); }
+
+bool on_quick_exit(void (*handler)()) { return std::at_quick_exit(handler) == 0; }
 
 bool on_forked_child(void (*handler)()) { return pthread_atfork(nullptr, nullptr, handler) == 0; }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "testrun/platform/stack_overflow.hpp"
@@ -28,6 +29,15 @@ void abort_process() {
   __asm__ volatile("int $0x29" : : "c"(fatal_app_exit) : "memory");
   TerminateProcess(GetCurrentProcess(), 0xC0000409U);
   ExitProcess(0xC0000409U);
+}
+
+bool on_quick_exit(void (*handler)()) {
+#ifdef _UCRT
+  return at_quick_exit(handler) == 0;
+#else
+  static_cast<void>(handler);  // msvcrt has no quick_exit
+  return false;
+#endif
 }
 
 // Windows copies no running process.

@@ -65,7 +65,7 @@ ExitDuringRun::ExitDuringRun() {
   static std::once_flag registered;
   std::call_once(registered, [] {
     (void)std::atexit(on_exit_during_run);
-    (void)std::at_quick_exit(on_quick_exit_during_run);
+    (void)platform::on_quick_exit(on_quick_exit_during_run);
     (void)platform::on_forked_child(on_fork_during_run);
   });
   g_run_in_progress.store(true);

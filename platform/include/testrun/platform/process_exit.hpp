@@ -12,6 +12,10 @@ namespace testrun::platform {
 // Ends the process abnormally at once.
 [[noreturn]] void abort_process();
 
+// Adds handler to those that quick_exit() runs. False where the C runtime has no quick_exit
+// (MinGW's msvcrt), so that nothing can call it there.
+bool on_quick_exit(void (*handler)());
+
 // Runs handler in every copy of the process that fork makes, on the copy's one thread, before
 // fork returns there: state that speaks for the parent's other threads, or for the run, must
 // not speak for the copy. Handlers run in the order they were added. False where the system
