@@ -54,6 +54,7 @@ set(testrun_public_headers
   runner/checks/include/testrun/checks/check_failures.hpp
   runner/checks/include/testrun/checks/debug_text.hpp
   runner/checks/include/testrun/checks/panic.hpp
+  runner/checks/include/testrun/checks/skip.hpp
   runner/model/include/testrun/model/test_case.hpp
   runner/core/include/testrun/runner/bench.hpp
   runner/testrun/include/testrun/registration.hpp
