@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "signal_safe_text.hpp"
 #include "stack_guard.hpp"
+#include "testrun/platform/signal_safe_text.hpp"
 #include "testrun/platform/thread_identity.hpp"
 #include "thread_names.hpp"
 

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string_view>
 
-#include "signal_safe_text.hpp"
 #include "stack_guard.hpp"
 #include "testrun/platform/process_exit.hpp"
+#include "testrun/platform/signal_safe_text.hpp"
 #include "testrun/platform/thread_identity.hpp"
 #include "thread_names.hpp"
 

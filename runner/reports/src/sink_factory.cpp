@@ -10,6 +10,7 @@
 
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
+#include "testrun/platform/signal_safe_text.hpp"
 #include "testrun/platform/stack_overflow.hpp"
 #include "testrun/platform/standard_streams.hpp"
 #include "testrun/reports/internal/json_sink.hpp"
@@ -60,19 +61,9 @@ void write_cut_short_document(platform::StagedFile& file, const FinishedResults&
   char head[256];
   std::size_t at = 0;
   const auto text = [&](std::string_view piece) {
-    for (char c : piece) {
-      if (at < sizeof head) head[at++] = c;
-    }
+    at = platform::append_text(head, at, sizeof head, piece.data(), piece.size());
   };
-  const auto number = [&](std::uint64_t value) {
-    char digits[24];
-    std::size_t n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (n > 0 && at < sizeof head) head[at++] = digits[--n];
-  };
+  const auto number = [&](std::uint64_t value) { at = platform::append_decimal(head, at, sizeof head, value); };
   text("<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"1\" failures=\"");
   number(results.failed);
   text("\" tests=\"");
