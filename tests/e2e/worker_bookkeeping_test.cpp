@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "test_support/child_process.hpp"
-#include "test_support/windows_skip.hpp"
 
 namespace {
 
 const std::string EXE = WORKER_FIXTURE_EXE;
-
-// winpthreads ends a thread by a jump back to its start, past every frame of the runner
-// without unwinding, so the test never reports (README, limits of capture).
-const std::string THREAD_EXIT_HANGS_ON_WINDOWS = "pthread_exit does not unwind the thread's frames on Windows";
 
 test_support::ChildResult run(const std::vector<std::string>& args) {
   test_support::ChildOptions options;
@@ -25,7 +20,6 @@ test_support::ChildResult run(const std::vector<std::string>& args) {
 }
 
 TEST(WorkerBookkeeping, AThreadThatExitsFailsItsTestAndTheRunGoesOn) {
-  SKIP_ON_WINDOWS(THREAD_EXIT_HANGS_ON_WINDOWS);
   const auto result = run({"thread_exits", "passes_after_them", "--test-threads", "1"});
   ASSERT_FALSE(result.timed_out);
   EXPECT_TRUE(result.exited_with(101)) << result.err;
@@ -50,7 +44,6 @@ TEST(WorkerBookkeeping, AThreadThatExitsFailsItsTestAndTheRunGoesOn) {
 }
 
 TEST(WorkerBookkeeping, ThreadsThatExitInParallelAllGetTheirVerdicts) {
-  SKIP_ON_WINDOWS(THREAD_EXIT_HANGS_ON_WINDOWS);
   const auto result = run({"--test-threads", "3"});
   ASSERT_FALSE(result.timed_out);
   EXPECT_TRUE(result.exited_with(101)) << result.err;

@@ -21,6 +21,7 @@
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/standard_streams.hpp"
 #include "testrun/platform/thread.hpp"
+#include "testrun/platform/thread_end_watch.hpp"
 #include "testrun/platform/type_names.hpp"
 #include "testrun/runner/bench.hpp"
 #include "testrun/runner/internal/exits.hpp"
@@ -138,6 +139,21 @@ void send_result(const ResultSender& sender, model::CompletedTest completed) {
   if (!queue_result(sender, completed)) checks::panic("failed to send the test result: the run driver is gone");
 }
 
+// The thread that ran the job ended in the middle of the test without unwinding: the test
+// fails for it, with what it printed. Its frames are gone, the job and the capture (which
+// nothing releases now) are not.
+void deliver_thread_end(void* context) noexcept {
+  CaseJob& job = *static_cast<CaseJob*>(context);
+  try {
+    model::CompletedTest completed{job.id, std::move(job.test), model::Failed{}, std::nullopt,
+                                   job.capture != nullptr ? job.capture->take() : platform::ByteBuffer()};
+    completed.verdict = model::FailedWithMessage{std::string(THREAD_EXITED)};
+    (void)queue_result(job.sender, completed);
+  } catch (...) {
+    // The test's result is lost; the driver's wait for it says which test it was.
+  }
+}
+
 // Sends the one result of a test, however the thread that runs it gets out: with the
 // verdict when the test is settled, or failed with the reason when the runner's own
 // bookkeeping fails or the thread exits in the middle of the test.
@@ -223,14 +239,17 @@ std::string capture_out_of_memory_message(std::size_t kept) {
 // fresh capture buffer unless capture is off, timed when time limits apply, and sends the
 // assessed result; `adjust` may refine the verdict first.
 template <class Run, class Adjust>
-void run_captured(CaseJob job, Run&& run, Adjust&& adjust) {
+void run_captured(CaseJob& job, Run&& run, Adjust&& adjust) {
   ResultDelivery delivery(job);
+  // Where the thread's end skips every frame, ResultDelivery's among them (Windows).
+  const platform::ThreadEndWatch end_watch(&deliver_thread_end, &job);
   std::optional<model::TestVerdict> verdict;
   std::optional<model::Duration> exec_time;
   std::string_view failure = RUNNER_FAILED;
   try {
     auto buffer = std::make_shared<checks::CaptureBuffer>();
     delivery.watch(buffer);
+    job.capture = buffer.get();
     std::optional<RoutedOutput> routed;
     if (!job.no_capture) routed.emplace(buffer);
     checks::reset_standard_streams();
@@ -271,7 +290,7 @@ void run_captured(CaseJob job, Run&& run, Adjust&& adjust) {
 void run_benchmark_case(CaseJob job, const model::Benchmark& bench) {
   model::BenchSummary summary;
   run_captured(
-      std::move(job),
+      job,
       [&](const model::TestCase& running) { return run_body(running, [&] { summary = run_benchmark(bench.run); }); },
       [&](model::TestVerdict& verdict) {
         if (std::holds_alternative<model::Passed>(verdict)) verdict = model::Measured{summary};
@@ -323,9 +342,12 @@ model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome
   return verdict;
 }
 
-void execute_case(CaseJob job) {
+namespace {
+
+// The job stays where the caller keeps it, for a thread that ends mid-test (ThreadEndWatch).
+void execute_job(CaseJob& job) {
   run_captured(
-      std::move(job),
+      job,
       [](const model::TestCase& running) -> BodyOutcome {
         if (const auto* plain = std::get_if<model::PlainTest>(&running.body)) return run_plain_body(running, *plain);
         if (const auto* bench = std::get_if<model::Benchmark>(&running.body)) {
@@ -336,6 +358,10 @@ void execute_case(CaseJob job) {
       },
       [](model::TestVerdict&) {});
 }
+
+}  // namespace
+
+void execute_case(CaseJob job) { execute_job(job); }
 
 namespace {
 
@@ -393,7 +419,7 @@ std::optional<WorkerHandle> run_case(const RunContext& run, model::TestId id, mo
   auto thread = run.spawner(state->job.test.name, model::worker_stack_size(), [raw] {
     // Released on every way out of the thread, pthread_exit's unwinding included.
     const std::shared_ptr<WorkerState> owned = std::move(raw->self);
-    run_guarded(owned->panicked, [&] { execute_case(std::move(owned->job)); });
+    run_guarded(owned->panicked, [&] { execute_job(owned->job); });
   });
   if (thread) return WorkerHandle{std::move(*thread), std::shared_ptr<std::atomic<bool>>(state, &state->panicked)};
   state->self.reset();  // no thread took it

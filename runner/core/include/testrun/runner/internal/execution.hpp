@@ -11,6 +11,7 @@
 #include <system_error>
 #include <variant>
 
+#include "testrun/checks/capture.hpp"
 #include "testrun/model/settings.hpp"
 #include "testrun/model/test_case.hpp"
 #include "testrun/platform/expected.hpp"
@@ -59,6 +60,8 @@ struct CaseJob {
   bool no_capture = false;
   std::optional<model::TimeLimits> time_limits;
   ResultSender sender;
+  // The test's capture while it runs, for a thread that ends mid-test.
+  checks::CaptureBuffer* capture = nullptr;
 };
 
 // Settles whether the test runs (ignored or skip: an Ignored result is sent at once),
