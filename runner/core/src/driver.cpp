@@ -11,6 +11,7 @@
 #include "testrun/model/environment.hpp"
 #include "testrun/platform/io_error.hpp"
 #include "testrun/platform/output_file.hpp"
+#include "testrun/reports/junit_file_sink.hpp"
 #include "testrun/reports/run_log.hpp"
 #include "testrun/reports/sink_factory.hpp"
 #include "testrun/reports/tee_sink.hpp"

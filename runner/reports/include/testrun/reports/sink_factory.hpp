@@ -1,7 +1,6 @@
 #pragma once
 // Builds the one sink of a run or of a listing from the output format.
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 
 #include "testrun/model/settings.hpp"
@@ -22,11 +21,6 @@ struct RunSinkOptions {
 // opened: the sink then writes plain to standard output.
 std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings,
                                           std::unique_ptr<terminal::Terminal> terminal, const RunSinkOptions& options);
-
-// A JUnit sink of its own file, created (or truncated) at path: the document a build farm
-// collects beside whatever the run shows on standard output.
-[[nodiscard]] platform::Expected<std::unique_ptr<ReportSink>, platform::IoError> make_junit_file_sink(
-    const std::filesystem::path& path);
 
 // The sink of a listing: Pretty and Junit give a PrettySink, Terse a TerseSink, Json a
 // JsonSink; never coloured. A null terminal means plain standard output.
