@@ -37,11 +37,25 @@ void ignore_broken_pipe(int) {}
 
 int hold(int descriptor) { return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3); }
 
-bool same_file(int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+// The file a held descriptor stands for, which never changes: it is looked up once, and
+// each test's end asks the system only about 1 and 2.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
+};
+FileIdentity g_held_output_file;
+FileIdentity g_held_error_file;
+
+FileIdentity identity_of(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return {};
+  return {status.st_dev, status.st_ino, true};
+}
+
+bool is_file(int descriptor, const FileIdentity& file) {
+  const FileIdentity current = identity_of(descriptor);
+  return file.known && current.known && current.device == file.device && current.inode == file.inode;
 }
 
 }  // namespace
@@ -72,14 +86,23 @@ void prepare_standard_streams() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGPIPE, &action, nullptr);
-  if (g_held_output.load() < 0) g_held_output.store(hold(standard_output), std::memory_order_release);
-  if (g_held_error.load() < 0) g_held_error.store(hold(standard_error), std::memory_order_release);
+  if (g_held_output.load() < 0) {
+    const int held = hold(standard_output);
+    g_held_output_file = identity_of(held);
+    g_held_output.store(held, std::memory_order_release);
+  }
+  if (g_held_error.load() < 0) {
+    const int held = hold(standard_error);
+    g_held_error_file = identity_of(held);
+    g_held_error.store(held, std::memory_order_release);
+  }
 }
 
 void restore_standard_descriptors() {
   for (const int descriptor : {standard_output, standard_error}) {
     const int held = console_descriptor(descriptor);
-    if (held != descriptor && !same_file(held, descriptor)) (void)::dup2(held, descriptor);
+    const FileIdentity& file = descriptor == standard_output ? g_held_output_file : g_held_error_file;
+    if (held != descriptor && !is_file(descriptor, file)) (void)::dup2(held, descriptor);
   }
 }
 
