@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,7 +94,14 @@ TEST(HostileBodies, LargeFramesStillReportTheOverflow) {
 // The smallest stacks a test may ask for still hold a failed check's report with its
 // backtrace; the overflow message would blame the test for the runner's own report.
 TEST(HostileBodies, BacktraceFitsTheSmallestStack) {
-  for (const char* stack : {"16384", "32768"}) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's frames are several times larger: the test's own body needs more than
+  // the smallest stack there.
+  const std::initializer_list<const char*> stacks = {"32768"};
+#else
+  const std::initializer_list<const char*> stacks = {"16384", "32768"};
+#endif
+  for (const char* stack : stacks) {
     for (const char* style : {"1", "full"}) {
       SCOPED_TRACE(std::string(stack) + " bytes, TESTRUN_BACKTRACE=" + style);
       const auto result = run({"--exact", "2_fails"}, {{"TESTRUN_MIN_STACK", stack}, {"TESTRUN_BACKTRACE", style}});

@@ -7,6 +7,10 @@
 
 namespace testrun::platform {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer's own runtime maps memory as it goes and cannot run under such a limit.
+bool limit_address_space_growth(std::size_t) { return false; }
+#else
 bool limit_address_space_growth(std::size_t bytes) {
   // The first field of statm is the size of the address space in pages.
   std::ifstream statm("/proc/self/statm");
@@ -19,5 +23,6 @@ bool limit_address_space_growth(std::size_t bytes) {
   limit.rlim_cur = static_cast<rlim_t>(pages * static_cast<std::size_t>(page_size) + bytes);
   return setrlimit(RLIMIT_AS, &limit) == 0;
 }
+#endif
 
 }  // namespace testrun::platform

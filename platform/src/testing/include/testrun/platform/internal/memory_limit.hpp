@@ -6,7 +6,8 @@
 namespace testrun::platform {
 
 // Lets the process's address space grow by at most `bytes` beyond what it uses now, for
-// the rest of its life. False when the system has no such limit or refuses it.
+// the rest of its life. False when the system has no such limit or refuses it, and under a
+// sanitizer, whose runtime cannot live under one.
 bool limit_address_space_growth(std::size_t bytes);
 
 }  // namespace testrun::platform
