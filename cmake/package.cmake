@@ -48,21 +48,19 @@ endif()
 
 include(CMakePackageConfigHelpers)
 install(TARGETS testrun testrun_main EXPORT testrunTargets ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
-# The contract: what <testrun/testrun.hpp> includes, and nothing of the layers' internals.
+# The contract: what <testrun/testrun.hpp> includes, debug_text.hpp (debug_text_of, for your
+# own debug_text overloads), and nothing of the layers' internals.
 set(testrun_public_headers
   runner/checks/include/testrun/checks/check.hpp
   runner/checks/include/testrun/checks/check_failures.hpp
   runner/checks/include/testrun/checks/debug_text.hpp
+  runner/checks/include/testrun/checks/debug_writer.hpp
   runner/checks/include/testrun/checks/panic.hpp
   runner/checks/include/testrun/checks/skip.hpp
-  runner/model/include/testrun/model/test_case.hpp
-  runner/core/include/testrun/runner/bench.hpp
+  runner/checks/include/testrun/checks/type_kinds.hpp
+  runner/core/include/testrun/runner/bencher.hpp
   runner/testrun/include/testrun/registration.hpp
-  runner/testrun/include/testrun/testrun.hpp
-  platform/include/testrun/platform/byte_buffer.hpp
-  platform/include/testrun/platform/output_file.hpp
-  platform/include/testrun/platform/io_error.hpp
-  platform/include/testrun/platform/expected.hpp)
+  runner/testrun/include/testrun/testrun.hpp)
 foreach(header IN LISTS testrun_public_headers)
   string(REGEX REPLACE "^.*/include/(.*)/[^/]+$" "\\1" destination "${header}")
   install(FILES "${header}" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${destination}")

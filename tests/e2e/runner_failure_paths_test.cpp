@@ -258,7 +258,7 @@ TEST(RunnerFailures, BacktraceStyles) {
     if (c.frames) {
       EXPECT_TRUE(std::regex_search(out, c.short_note ? frame_line : full_frame_line)) << out;
       // The frames are real: the check that failed is among them.
-      EXPECT_NE(out.find("check_condition"), std::string::npos) << out;
+      EXPECT_NE(out.find("condition_failed"), std::string::npos) << out;
     }
   }
 }

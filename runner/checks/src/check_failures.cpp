@@ -1,9 +1,13 @@
-#include "testrun/checks/check_failures.hpp"
+#include "testrun/checks/test_body.hpp"
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "testrun/checks/failure_texts.hpp"
+#include "testrun/checks/panic_hook.hpp"
 
 namespace testrun::checks {
 namespace {
@@ -108,9 +112,18 @@ std::string failure_report_for_panic(std::string message, PanicLocation where) {
   return combined_text(failures);
 }
 
-ScopedContext::ScopedContext(std::string text)
-    : text_(std::move(text)), outer_(std::exchange(t_innermost_context, this)) {}
+void ScopedContext::enter(const ValueRef* parts, std::size_t count) {
+  auto text = std::make_unique<std::string>();
+  for (std::size_t i = 0; i < count; ++i) append_text_of(*text, parts[i]);
+  text_ = text.release();
+  outer_ = std::exchange(t_innermost_context, this);
+}
 
-ScopedContext::~ScopedContext() { t_innermost_context = outer_; }
+ScopedContext::~ScopedContext() {
+  t_innermost_context = outer_;
+  delete text_;
+}
+
+const std::string& ScopedContext::text() const { return *text_; }
 
 }  // namespace testrun::checks

@@ -1,11 +1,14 @@
 #include "testrun/checks/debug_text.hpp"
 
+#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <locale>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
+#include "testrun/checks/failure_texts.hpp"
 #include "testrun/text/unicode.hpp"
 #include "testrun/text/utf16.hpp"
 #include "testrun/text/utf8.hpp"
@@ -93,11 +96,6 @@ std::u32string code_points_of(std::string_view utf8) {
   return out;
 }
 
-template <class Char>
-std::basic_string_view<Char> view_of(const Char* text) {
-  return text == nullptr ? std::basic_string_view<Char>() : std::basic_string_view<Char>(text);
-}
-
 template <std::floating_point T>
 std::string shortest_text(T value) {
   char buffer[64];
@@ -106,81 +104,153 @@ std::string shortest_text(T value) {
   return std::string(buffer, result.ptr);
 }
 
+std::string& target(void* out) { return *static_cast<std::string*>(out); }
+
+// The type's name in a signature "... [with T = {name}; ...]" or "... [T = {name}]".
+std::string_view type_name_in(std::string_view signature) {
+  const std::size_t from = signature.find("T = ");
+  if (from == std::string_view::npos) return "?";
+  const std::size_t start = from + 4;
+  std::size_t end = signature.find(';', start);
+  if (end == std::string_view::npos) end = signature.rfind(']');
+  if (end == std::string_view::npos || end < start) return "?";
+  return signature.substr(start, end - start);
+}
+
+template <class Number>
+void append_number(std::string& out, Number value, int base = 10) {
+  char digits[48];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, base);
+  out.append(digits, result.ptr);
+}
+
 }  // namespace
 
-std::string debug_text(const char* text) {
-  if (text == nullptr) return "nullptr";
-  return debug_text(std::string_view(text));
+// The library's side of DebugWriter: the one place writers are made.
+struct DebugWriterAccess {
+  static void write(std::string& out, ValueRef value) {
+    DebugWriter writer(&out);
+    value.write(writer, value.value);
+  }
+};
+
+void DebugWriter::raw(const char* bytes, std::size_t size) { target(out_).append(bytes, size); }
+
+void DebugWriter::text(const char* data, std::size_t size) {
+  target(out_) += quoted(code_points_of(std::string_view(data, size)), '"');
 }
 
-std::string debug_text(std::u8string_view text) {
-  return debug_text(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+void DebugWriter::text(const char8_t* data, std::size_t size) { text(reinterpret_cast<const char*>(data), size); }
+
+void DebugWriter::text(const char16_t* data, std::size_t size) {
+  const std::string utf8 = text::utf8_from_utf16(std::u16string_view(data, size));
+  text(utf8.data(), utf8.size());
 }
 
-std::string debug_text(std::u16string_view text) { return debug_text(text::utf8_from_utf16(text)); }
-
-std::string debug_text(std::u32string_view text) {
+void DebugWriter::text(const char32_t* data, std::size_t size) {
   // Surrogates are no scalar values: shown as U+FFFD, as in ill-formed UTF-8.
-  std::u32string code_points(text);
+  std::u32string code_points(data, size);
   for (char32_t& c : code_points) {
     if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
   }
-  return quoted(code_points, '"');
+  target(out_) += quoted(code_points, '"');
 }
 
-std::string debug_text(std::wstring_view text) {
+void DebugWriter::text(const wchar_t* data, std::size_t size) {
   if constexpr (sizeof(wchar_t) == sizeof(char16_t)) {
-    return debug_text(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+    text(reinterpret_cast<const char16_t*>(data), size);
   } else {
-    return debug_text(std::u32string_view(reinterpret_cast<const char32_t*>(text.data()), text.size()));
+    text(reinterpret_cast<const char32_t*>(data), size);
   }
 }
 
-std::string debug_text(const char8_t* text) { return text == nullptr ? "nullptr" : debug_text(view_of(text)); }
-std::string debug_text(const char16_t* text) { return text == nullptr ? "nullptr" : debug_text(view_of(text)); }
-std::string debug_text(const char32_t* text) { return text == nullptr ? "nullptr" : debug_text(view_of(text)); }
-std::string debug_text(const wchar_t* text) { return text == nullptr ? "nullptr" : debug_text(view_of(text)); }
+void DebugWriter::boolean(bool value) { target(out_) += value ? "true" : "false"; }
+void DebugWriter::integer(long long value) { append_number(target(out_), value); }
+void DebugWriter::integer(unsigned long long value) { append_number(target(out_), value); }
+#if defined(__SIZEOF_INT128__)
+// std::to_chars takes 128-bit integers only in the GNU dialects: in parts of 19 digits.
+void DebugWriter::integer(kinds::uint128 value) {
+  constexpr unsigned long long PART = 10000000000000000000ULL;  // 10^19
+  std::string& out = target(out_);
+  if (value < PART) {
+    append_number(out, static_cast<unsigned long long>(value));
+    return;
+  }
+  integer(value / PART);
+  char digits[20];
+  const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(value % PART));
+  out.append(19 - static_cast<std::size_t>(result.ptr - digits), '0');
+  out.append(digits, result.ptr);
+}
 
-namespace debug_detail {
+void DebugWriter::integer(kinds::int128 value) {
+  if (value >= 0) {
+    integer(static_cast<kinds::uint128>(value));
+    return;
+  }
+  target(out_) += '-';
+  integer(kinds::uint128{0} - static_cast<kinds::uint128>(value));
+}
+#endif
+void DebugWriter::floating(float value) { target(out_) += shortest_text(value); }
+void DebugWriter::floating(double value) { target(out_) += shortest_text(value); }
+void DebugWriter::floating(long double value) { target(out_) += shortest_text(value); }
 
-std::string bool_text(bool value) { return value ? "true" : "false"; }
-
-std::string float_text(float value) { return shortest_text(value); }
-std::string float_text(double value) { return shortest_text(value); }
-std::string float_text(long double value) { return shortest_text(value); }
-
-std::string code_unit_text(char unit) {
+void DebugWriter::code_unit(char unit) {
   const auto byte = static_cast<unsigned char>(unit);
-  if (byte < 0x80) return code_point_text(byte);
+  if (byte < 0x80) {
+    character(byte);
+    return;
+  }
   static constexpr char HEX[] = "0123456789abcdef";
-  return std::string("'\\x") + HEX[byte >> 4] + HEX[byte & 0xF] + "'";
+  std::string& out = target(out_);
+  out += "'\\x";
+  out += HEX[byte >> 4];
+  out += HEX[byte & 0xF];
+  out += '\'';
 }
 
-std::string code_point_text(char32_t c) { return quoted(std::u32string_view(&c, 1), '\''); }
+void DebugWriter::character(char32_t c) { target(out_) += quoted(std::u32string_view(&c, 1), '\''); }
 
-std::string address_text(std::uintptr_t address) {
-  char digits[2 * sizeof address];
-  const auto result = std::to_chars(digits, digits + sizeof digits, address, 16);
-  return "0x" + std::string(digits, result.ptr);
+void DebugWriter::address(__UINTPTR_TYPE__ address) {
+  std::string& out = target(out_);
+  out += "0x";
+  append_number(out, address, 16);
 }
 
-std::string streamed_text(void (*write)(std::ostream&, const void*), const void* value) {
+void DebugWriter::streamed(void (*write)(std::ostream&, const void*), const void* value) {
   // A test may have changed the global locale; numbers are shown the same either way.
   std::ostringstream out;
   out.imbue(std::locale::classic());
   try {
     write(out, value);
   } catch (...) {
-    return "{operator<< threw}";
+    target(out_) += "{operator<< threw}";
+    return;
   }
-  return std::move(out).str();
+  target(out_) += std::move(out).str();
 }
 
-std::string missing_text(std::string_view type_name) { return "{no debug text: " + std::string(type_name) + "}"; }
+void DebugWriter::missing(const char* signature) {
+  const std::string_view name = type_name_in(signature);
+  // std::nullopt has no members to tell it by; its name does.
+  if (name == "std::nullopt_t" || name == "const std::nullopt_t") {
+    target(out_) += "None";
+    return;
+  }
+  std::string& out = target(out_);
+  out += "{no debug text: ";
+  out += name;
+  out += '}';
+}
 
-}  // namespace debug_detail
+std::string text_of(ValueRef value) {
+  std::string out;
+  DebugWriterAccess::write(out, value);
+  return out;
+}
 
-std::string debug_text(std::string_view text) { return quoted(code_points_of(text), '"'); }
+void append_text_of(std::string& out, ValueRef value) { DebugWriterAccess::write(out, value); }
 
 std::string assertion_failure_text(std::string_view expression) {
   std::string out = "assertion failed: ";
@@ -210,7 +280,7 @@ std::string comparison_failure_text(std::string_view op, std::string_view left_t
 }
 
 std::string index_failure_text(std::size_t length, std::size_t index) {
-  return "index out of bounds: the len is " + debug_text(length) + " but the index is " + debug_text(index);
+  return "index out of bounds: the len is " + debug_text_of(length) + " but the index is " + debug_text_of(index);
 }
 
 }  // namespace testrun::checks

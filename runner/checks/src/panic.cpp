@@ -1,4 +1,4 @@
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 
 #include <atomic>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <mutex>
 #include <utility>
 
-#include "testrun/checks/check_failures.hpp"
 #include "testrun/checks/panic_report.hpp"
+#include "testrun/checks/test_body.hpp"
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/standard_streams.hpp"
 
@@ -81,7 +81,8 @@ void call_with_short_backtrace(const std::function<void()>& body) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-void panic(std::string message, PanicLocation location) {
+void panic_with(const char* bytes, std::size_t size, PanicLocation location) {
+  std::string message(bytes, size);
   ++t_panic_count;
   if (t_in_report_writer) {
     const std::string text = "panicked at " + std::string(location.file) + ":" + decimal(location.line) + ":" +

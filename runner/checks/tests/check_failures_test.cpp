@@ -10,7 +10,8 @@
 
 #include "test_support/quiet_panics.hpp"
 #include "testrun/checks/check.hpp"
-#include "testrun/checks/check_failures.hpp"
+#include "testrun/checks/panic_hook.hpp"
+#include "testrun/checks/test_body.hpp"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "test_support/quiet_panics.hpp"
 #include "testrun/checks/check.hpp"
 #include "testrun/checks/debug_text.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/termination.hpp"
 
 namespace {
@@ -50,7 +51,7 @@ TEST(DebugText, TextsAreQuotedAndEscaped) {
       {"ok\xff", "\"ok\uFFFD\""},                                          // ill-formed byte
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(testrun::checks::debug_text(c.text), c.expected) << c.expected;
+    EXPECT_EQ(testrun::checks::debug_text_of(c.text), c.expected) << c.expected;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "test_support/quiet_panics.hpp"
 #include "testrun/checks/check.hpp"
 #include "testrun/checks/debug_text.hpp"
+#include "testrun/checks/panic_hook.hpp"
 
 namespace {
 
@@ -143,8 +144,8 @@ TEST(Check, FailuresShowTheValuesNotTheirTruth) {
 // Whether CHECK(condition, arguments...) compiles, given the types of its arguments.
 template <class... Arguments>
 concept check_accepts = requires(const Arguments&... arguments) {
-  testrun::checks::check_detail::check_condition(testrun::checks::OnFailure::Stop, std::string_view(),
-                                                 testrun::checks::PanicLocation{}, arguments...);
+  testrun::checks::check_detail::check_condition(testrun::checks::OnFailure::Stop, "", testrun::checks::PanicLocation{},
+                                                 arguments...);
 };
 
 // The fault of a check that cannot fail: CHECK(1 == 2, "should fail") used to be a comma

@@ -2,6 +2,7 @@
 // forms stay undefined, and the prefixed ones work.
 #define TESTRUN_NO_SHORT_MACROS
 #include "testrun/checks/check.hpp"
+#include "testrun/checks/panic_hook.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "panicking_thread.hpp"
 #include "test_support/files.hpp"
 #include "test_support/windows_skip.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/platform/internal/child_process.hpp"
 #include "testrun/platform/internal/descriptor_redirect.hpp"
 #include "testrun/platform/standard_streams.hpp"

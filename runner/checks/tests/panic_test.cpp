@@ -1,5 +1,5 @@
 // Raising panics: the installed hook, and the panics that cannot unwind and abort.
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "testrun/checks/capture.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/platform/thread.hpp"
 
 namespace testrun::checks {

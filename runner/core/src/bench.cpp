@@ -20,9 +20,9 @@ double percentile(const std::vector<double>& sorted, double pct) {
 }
 
 // Nanoseconds per iteration of `iterations` back-to-back calls.
-double time_batch(const std::function<void()>& routine, std::uint64_t iterations) {
+double time_batch(void (*call)(void*), void* routine, std::uint64_t iterations) {
   const auto start = Clock::now();
-  for (std::uint64_t i = 0; i < iterations; ++i) routine();
+  for (std::uint64_t i = 0; i < iterations; ++i) call(routine);
   const auto elapsed = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
   return elapsed / static_cast<double>(iterations);
 }
@@ -60,9 +60,11 @@ model::BenchSummary summarize_samples(std::vector<double> samples) {
   return s;
 }
 
-void Bencher::iter(const std::function<void()>& routine) {
+Bencher::~Bencher() { delete summary_; }
+
+void Bencher::iter_erased(void (*call)(void*), void* routine) {
   if (mode_ == Mode::Single) {
-    routine();
+    call(routine);
     return;
   }
   if (summary_) return;
@@ -70,28 +72,28 @@ void Bencher::iter(const std::function<void()>& routine) {
   // whole measurement stays well under a second even for slow routines.
   std::uint64_t iterations = 1;
   const double target_ns = 1e6;
-  double per_iter = time_batch(routine, iterations);
+  double per_iter = time_batch(call, routine, iterations);
   while (per_iter * static_cast<double>(iterations) < target_ns && iterations < (1ULL << 30)) {
     iterations *= 2;
-    per_iter = time_batch(routine, iterations);
+    per_iter = time_batch(call, routine, iterations);
   }
   std::vector<double> samples;
   const auto budget_end = Clock::now() + std::chrono::milliseconds(300);
   for (int i = 0; i < 50 && (i < 5 || Clock::now() < budget_end); ++i) {
-    samples.push_back(time_batch(routine, iterations));
+    samples.push_back(time_batch(call, routine, iterations));
   }
   model::BenchSummary summary = runner::summarize_samples(std::move(samples));
   if (bytes != 0 && summary.median > 0) {
     // bytes per nanosecond is gigabytes per second; the summary wants megabytes.
     summary.mb_s = static_cast<std::uint64_t>(static_cast<double>(bytes) * 1000.0 / summary.median);
   }
-  summary_ = summary;
+  summary_ = new model::BenchSummary(summary);
 }
 
 model::BenchSummary run_benchmark(const model::BenchFn& fn) {
   Bencher bencher(Bencher::Mode::Measure);
   if (fn) fn(bencher);
-  return bencher.summary().value_or(model::BenchSummary{});
+  return bencher.summary() != nullptr ? *bencher.summary() : model::BenchSummary{};
 }
 
 void run_benchmark_once(const model::BenchFn& fn) {

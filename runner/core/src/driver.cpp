@@ -7,7 +7,8 @@
 #include <utility>
 
 #include "testrun/checks/debug_text.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/failure_texts.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/model/environment.hpp"
 #include "testrun/platform/io_error.hpp"
 #include "testrun/platform/output_file.hpp"
@@ -250,8 +251,8 @@ RunResult run_console(const model::RunSettings& settings, std::vector<model::Tes
 
   tally.elapsed = std::chrono::duration_cast<model::Duration>(options.now() - start);
   if (!settings.fail_fast && model::current_count(tally) != tally.total) {
-    checks::panic(checks::comparison_failure_text("==", checks::debug_text(current_count(tally)),
-                                                  checks::debug_text(tally.total)));
+    checks::panic(checks::comparison_failure_text("==", checks::debug_text_of(current_count(tally)),
+                                                  checks::debug_text_of(tally.total)));
   }
   return sink.end_run(tally);
 }

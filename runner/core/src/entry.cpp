@@ -1,7 +1,7 @@
 #include "testrun/runner/entry.hpp"
 
 #include "testrun/checks/debug_text.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/platform/arguments.hpp"
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/stack_overflow.hpp"
@@ -32,7 +32,7 @@ std::vector<std::string> unicode_arguments(std::vector<std::string> raw) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (!text::is_valid_utf8(raw[i])) {
       checks::panic("process argument " + std::to_string(i) +
-                    " is not valid Unicode: " + checks::debug_text(text::lossy_utf8(raw[i])));
+                    " is not valid Unicode: " + checks::debug_text_of(text::lossy_utf8(raw[i])));
     }
   }
   return raw;

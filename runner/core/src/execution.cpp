@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "testrun/checks/capture.hpp"
-#include "testrun/checks/check_failures.hpp"
 #include "testrun/checks/debug_text.hpp"
-#include "testrun/checks/panic.hpp"
-#include "testrun/checks/skip.hpp"
+#include "testrun/checks/panic_hook.hpp"
+#include "testrun/checks/skip_signal.hpp"
 #include "testrun/checks/stream_state.hpp"
+#include "testrun/checks/test_body.hpp"
 #include "testrun/model/environment.hpp"
 #include "testrun/model/numbers.hpp"
 #include "testrun/platform/backtrace.hpp"
@@ -48,10 +48,10 @@ public:
 void report_foreign_exception(const model::TestCase& test, std::string_view type_name, std::string_view what) {
   std::string message = "test body threw an exception of type `" + std::string(type_name) + "`";
   if (!what.empty()) message += ": " + std::string(what);
-  const checks::PanicInfo info{
-      message,
-      {test.source_path, static_cast<std::uint32_t>(test.start_line), static_cast<std::uint32_t>(test.start_col)},
-      true};
+  const checks::PanicInfo info{message,
+                               {test.source_path.c_str(), static_cast<std::uint32_t>(test.start_line),
+                                static_cast<std::uint32_t>(test.start_col)},
+                               true};
   checks::run_panic_hook(info);
 }
 
@@ -326,13 +326,13 @@ model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome
   } else if (const auto* with = std::get_if<model::MustPanicWith>(&test.panic_expectation)) {
     if (!payload->text) {
       return model::FailedWithMessage{"expected panic with string value,\n found non-string value: `" +
-                                      checks::debug_text(payload->type_name) +
-                                      "`\n     expected substring: " + checks::debug_text(with->expected)};
+                                      checks::debug_text_of(payload->type_name) +
+                                      "`\n     expected substring: " + checks::debug_text_of(with->expected)};
     }
     if (payload->text->find(with->expected) == std::string::npos) {
       return model::FailedWithMessage{
-          "panic did not contain expected string\n      panic message: " + checks::debug_text(*payload->text) +
-          "\n expected substring: " + checks::debug_text(with->expected)};
+          "panic did not contain expected string\n      panic message: " + checks::debug_text_of(*payload->text) +
+          "\n expected substring: " + checks::debug_text_of(with->expected)};
     }
   }
   if (time_limits && time_limits->fail_on_excess && exec_time &&

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "testrun/checks/capture.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/model/build_farm.hpp"
 #include "testrun/model/cli.hpp"
 #include "testrun/platform/files.hpp"

@@ -18,7 +18,7 @@
 #include "test_support/files.hpp"
 #include "test_support/not_unicode.hpp"
 #include "test_support/quiet_panics.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/model/settings.hpp"
 #include "testrun/platform/internal/descriptor_redirect.hpp"
 

@@ -11,7 +11,7 @@
 #include "test_support/env_guard.hpp"
 #include "test_support/not_unicode.hpp"
 #include "test_support/quiet_panics.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/model/numbers.hpp"
 #include "testrun/model/settings.hpp"
 #include "testrun/platform/processors.hpp"

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "testrun/checks/debug_text.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/panic_report.hpp"
 #include "testrun/platform/standard_streams.hpp"
+#include "testrun/runner/bench.hpp"
 #include "testrun/runner/entry.hpp"
 #include "testrun/runner/internal/exits.hpp"
 
@@ -23,6 +24,7 @@ struct Registry {
   std::mutex mutex;
   std::vector<model::TestCase> cases;
   std::vector<std::string> errors;  // reported at start-up, before anything runs
+  std::vector<const void*> tables;  // the rows of table tests, kept for the life of the program
 };
 
 Registry& registry() {
@@ -44,11 +46,11 @@ model::TestCase make_case(std::string name, std::string_view identifier, detail:
     switch (attribute.kind) {
       case Attribute::Kind::Ignore:
         test.ignore = true;
-        test.ignore_message = attribute.text;
+        if (attribute.text != nullptr) test.ignore_message = std::string(attribute.text, attribute.size);
         break;
       case Attribute::Kind::ShouldPanic:
-        if (attribute.text) {
-          test.panic_expectation = model::MustPanicWith{*attribute.text};
+        if (attribute.text != nullptr) {
+          test.panic_expectation = model::MustPanicWith{std::string(attribute.text, attribute.size)};
         } else {
           test.panic_expectation = model::MustPanic{};
         }
@@ -90,22 +92,14 @@ std::string position_of(const model::TestCase& test) {
   return test.source_path + ":" + std::to_string(test.start_line) + ":" + std::to_string(test.start_col);
 }
 
-std::string full_name(std::string_view suite, std::string_view name) {
-  return suite.empty() ? std::string(name) : std::string(suite) + "::" + std::string(name);
+// `outer::inner::name` for a name in suite `inner` of suite `outer`.
+std::string full_name(const detail::SuiteLink* suite, std::string_view name) {
+  std::string path(name);
+  for (const detail::SuiteLink* at = suite; at != nullptr; at = at->outer) path = std::string(at->name) + "::" + path;
+  return path;
 }
 
-// A name becomes a line of the listing, of CTest's test list and of every report: a line
-// break or other control character would split or corrupt them.
-bool names_a_case(std::string_view label) {
-  return !label.empty() && std::none_of(label.begin(), label.end(),
-                                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
-}  // namespace
-
-namespace detail {
-
-void register_case(std::string name, std::string_view identifier, Position where, std::function<void()> body,
+void register_case(std::string name, std::string_view identifier, detail::Position where, std::function<void()> body,
                    std::initializer_list<Attribute> attributes) {
   model::TestCase test = make_case(std::move(name), identifier, where, attributes);
   test.body = model::PlainTest{[body = std::move(body)]() -> std::optional<std::string> {
@@ -115,7 +109,15 @@ void register_case(std::string name, std::string_view identifier, Position where
   add(std::move(test));
 }
 
-void register_rows(std::string_view suite, std::string_view name, Position where,
+// A name becomes a line of the listing, of CTest's test list and of every report: a line
+// break or other control character would split or corrupt them.
+bool names_a_case(std::string_view label) {
+  return !label.empty() && std::none_of(label.begin(), label.end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+// Registers one case per body, `<test>::<label or index>` (see register_rows).
+void register_each(const detail::SuiteLink* suite, std::string_view name, detail::Position where,
                    std::vector<std::function<void()>> bodies, const std::vector<std::optional<std::string>>& labels) {
   const std::string test = full_name(suite, name);
   const std::string at =
@@ -131,7 +133,7 @@ void register_rows(std::string_view suite, std::string_view name, Position where
     if (label && !names_a_case(*label)) {
       std::lock_guard<std::mutex> lock(registry().mutex);
       registry().errors.push_back("row " + std::to_string(i) + " of `" + test + "` at " + at + " has the label " +
-                                  checks::debug_text(*label) +
+                                  checks::debug_text_of(*label) +
                                   ", which cannot name a test: a label is not empty and holds no control character");
       continue;
     }
@@ -139,6 +141,8 @@ void register_rows(std::string_view suite, std::string_view name, Position where
   }
 }
 
+// The types of a typed test as written, one label each, or none when the text does not
+// split into `count` of them.
 std::vector<std::optional<std::string>> type_labels(std::string_view written, std::size_t count) {
   std::vector<std::optional<std::string>> labels;
   int depth = 0;
@@ -167,12 +171,41 @@ std::vector<std::optional<std::string>> type_labels(std::string_view written, st
   return labels;
 }
 
-Registrar::Registrar(std::string_view suite, std::string_view name, Position where, void (*body)(),
+}  // namespace
+
+namespace detail {
+
+void register_rows(const SuiteLink* suite, const char* name, Position where, RowBody body, const void* table,
+                   const checks::kinds::TextSpan* labels, std::size_t count) {
+  std::vector<std::function<void()>> bodies;
+  std::vector<std::optional<std::string>> row_labels;
+  if (table != nullptr) {
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    registry().tables.push_back(table);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    bodies.emplace_back([body, table, i] { body(table, i); });
+    if (labels[i].data == nullptr) {
+      row_labels.emplace_back(std::nullopt);
+    } else {
+      row_labels.emplace_back(std::string(labels[i].data, labels[i].size));
+    }
+  }
+  register_each(suite, name, where, std::move(bodies), row_labels);
+}
+
+void register_types(const SuiteLink* suite, const char* name, Position where, void (*const* bodies)(),
+                    std::size_t count, const char* types_written) {
+  std::vector<std::function<void()>> functions(bodies, bodies + count);
+  register_each(suite, name, where, std::move(functions), type_labels(types_written, count));
+}
+
+Registrar::Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(),
                      std::initializer_list<Attribute> attributes) {
   register_case(full_name(suite, name), name, where, body, attributes);
 }
 
-Registrar::Registrar(std::string_view suite, std::string_view name, Position where, void (*body)(runner::Bencher&),
+Registrar::Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(runner::Bencher&),
                      std::initializer_list<Attribute> attributes) {
   model::TestCase test = make_case(full_name(suite, name), name, where, attributes);
   test.body = model::Benchmark{body};

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/dashboard/projection.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/model/test_case.hpp"
 
 namespace {

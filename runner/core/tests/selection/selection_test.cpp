@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "registry_fixture.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/runner/bench.hpp"
 
 namespace testrun::runner {

@@ -45,37 +45,37 @@
 // and the test is reported ignored with that reason.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <type_traits>
-#include <utility>
-#include <vector>
 
 #include "testrun/checks/check.hpp"
 #include "testrun/checks/skip.hpp"
-#include "testrun/model/test_case.hpp"
-#include "testrun/runner/bench.hpp"
+#include "testrun/checks/type_kinds.hpp"
+#include "testrun/runner/bencher.hpp"
 
 namespace testrun {
 
-// Something a test case can carry besides its body.
+// Something a test case can carry besides its body. Its text is read while the test is
+// registered, so it may be a temporary.
 struct Attribute {
   enum class Kind : std::uint8_t { Ignore, ShouldPanic } kind;
-  std::optional<std::string> text;
+  const char* text = nullptr;  // absent when null
+  std::size_t size = 0;
 };
 
 // Not run unless asked for (--ignored, --include-ignored); the reason is shown beside it.
-inline Attribute ignore(std::optional<std::string> reason = std::nullopt) {
-  return {Attribute::Kind::Ignore, std::move(reason)};
+inline Attribute ignore() { return {Attribute::Kind::Ignore}; }
+template <checks::kinds::char_text Reason>
+Attribute ignore(const Reason& reason) {
+  const checks::kinds::TextSpan text = checks::kinds::span_of(reason);
+  return {Attribute::Kind::Ignore, text.data, text.size};
 }
 
 // Passes only when the body panics, and, with a text, only when the panic message holds it.
-inline Attribute should_panic(std::optional<std::string> expected = std::nullopt) {
-  return {Attribute::Kind::ShouldPanic, std::move(expected)};
+inline Attribute should_panic() { return {Attribute::Kind::ShouldPanic}; }
+template <checks::kinds::char_text Expected>
+Attribute should_panic(const Expected& expected) {
+  const checks::kinds::TextSpan text = checks::kinds::span_of(expected);
+  return {Attribute::Kind::ShouldPanic, text.data, text.size};
 }
 
 // Ends the running test's body; it is reported ignored with the reason (see checks/skip.hpp).
@@ -83,14 +83,17 @@ using checks::skip;
 
 // One row of a table test: the value the body receives and, optionally, the label that
 // names its case. Written `value` or `{value, "label"}`; a value of a struct type in its own
-// braces: `{{"1", 1}}`, `{{"-7", -7}, "negative"}`.
+// braces: `{{"1", 1}}`, `{{"-7", -7}, "negative"}`. The label is read while the test is
+// registered.
 template <class T>
 struct Row {
-  Row(T row_value) : value(std::move(row_value)) {}  // NOLINT: a bare value is a row
-  Row(T row_value, std::string row_label) : value(std::move(row_value)), label(std::move(row_label)) {}
+  Row(T row_value) : value(static_cast<T&&>(row_value)) {}  // NOLINT: a bare value is a row
+  template <checks::kinds::char_text Label>
+  Row(T row_value, const Label& row_label)
+      : value(static_cast<T&&>(row_value)), label(checks::kinds::span_of(row_label)) {}
 
   T value;
-  std::optional<std::string> label;
+  checks::kinds::TextSpan label{nullptr, 0};  // no label when data is null
 };
 
 // Runs every registered case with the process's command line, as runner::run_static_tests
@@ -119,63 +122,126 @@ struct SuiteName {
   }
 };
 
+// A suite and the one it stands in, as a chain of names from the innermost out.
+struct SuiteLink {
+  const SuiteLink* outer;
+  const char* name;
+};
+
 // The suite a registration stands in, found by unqualified lookup of
 // `testrun_current_suite`: NoSuite at global scope, Suite<outer, "name"> in a suite's block.
 struct NoSuite {
-  static std::string path() { return {}; }
+  static constexpr const SuiteLink* link = nullptr;
 };
 template <class Outer, SuiteName Name>
 struct Suite {
-  static std::string path() {
-    std::string outer = Outer::path();
-    return outer.empty() ? std::string(Name.text) : outer + "::" + Name.text;
-  }
+  static constexpr SuiteLink node{Outer::link, Name.text};
+  static constexpr const SuiteLink* link = &node;
 };
 
 template <class... Ts>
 struct TypeList {};
 
-// Registers one case: `name` is its full name, `identifier` the name as written at `where`.
-void register_case(std::string name, std::string_view identifier, Position where, std::function<void()> body,
-                   std::initializer_list<Attribute> attributes);
+// A row's body: runs case `index` of the table at `table`.
+using RowBody = void (*)(const void* table, std::size_t index);
 
-// Registers one case per row, `<test>::<label or index>`; no rows at all, or a label that
-// cannot name a case (empty, or holding a control character), stops the program at start-up.
-void register_rows(std::string_view suite, std::string_view name, Position where,
-                   std::vector<std::function<void()>> bodies, const std::vector<std::optional<std::string>>& labels);
+// Registers one case per row, `<test>::<label or index>`, `labels` holding one per row (a
+// null data: none); no rows at all, or a label that cannot name a case (empty, or holding
+// a control character), stops the program at start-up. The table is kept for the life of
+// the program.
+void register_rows(const SuiteLink* suite, const char* name, Position where, RowBody body, const void* table,
+                   const checks::kinds::TextSpan* labels, std::size_t count);
 
-// The types of a typed test as written, one label each, or none when the text does not
-// split into `count` of them.
-std::vector<std::optional<std::string>> type_labels(std::string_view written, std::size_t count);
+// Registers one case per type of a typed test, labelled by the types as written.
+void register_types(const SuiteLink* suite, const char* name, Position where, void (*const* bodies)(),
+                    std::size_t count, const char* types_written);
+
+// A table's rows, copied once for the life of the program: its cases run them later.
+template <class P, class V>
+struct Table {
+  void (*body)(P);
+  const V* const* values;
+
+  static void run(const void* table, std::size_t index) {
+    const Table& self = *static_cast<const Table*>(table);
+    self.body(*self.values[index]);
+  }
+};
+
+// A fresh fixture for one run of the body: made (value-initialised) before it, destroyed
+// after it, also when the body fails.
+template <class Fixture>
+void run_fixture() {
+  Fixture* fixture = new Fixture();
+  try {
+    fixture->testrun_body();
+  } catch (...) {
+    delete fixture;
+    throw;
+  }
+  delete fixture;
+}
+
+template <class Body, class T>
+void run_typed() {
+  Body{}.template operator()<T>();
+}
 
 // Registers a registration macro's case(s) when its static object is built.
 struct Registrar {
-  Registrar(std::string_view suite, std::string_view name, Position where, void (*body)(),
+  Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(),
             std::initializer_list<Attribute> attributes);
-  Registrar(std::string_view suite, std::string_view name, Position where, void (*body)(runner::Bencher&),
+  Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(runner::Bencher&),
             std::initializer_list<Attribute> attributes);
 
-  // A table test: the rows are copied once and shared by their cases.
+  // A table test, its rows written in braces.
   template <class P>
-  requires(!std::is_same_v<std::remove_cvref_t<P>, runner::Bencher>)
-      Registrar(std::string_view suite, std::string_view name, Position where, void (*body)(P),
-                const std::type_identity_t<std::vector<Row<std::remove_cvref_t<P>>>>& rows) {
-    auto shared = std::make_shared<const std::vector<Row<std::remove_cvref_t<P>>>>(rows);
-    std::vector<std::function<void()>> bodies;
-    std::vector<std::optional<std::string>> labels;
-    for (std::size_t i = 0; i < shared->size(); ++i) {
-      bodies.emplace_back([shared, i, body] { body((*shared)[i].value); });
-      labels.push_back((*shared)[i].label);
-    }
-    register_rows(suite, name, where, std::move(bodies), labels);
+  requires(!checks::kinds::same<checks::kinds::remove_cvref<P>, runner::Bencher>)
+      Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(P),
+                std::initializer_list<Row<checks::kinds::remove_cvref<P>>> rows) {
+    register_table(suite, name, where, body, rows);
+  }
+
+  // A table test whose rows are a range of Row values (a std::vector, an array).
+  template <class P, class Rows>
+  requires(!checks::kinds::same<checks::kinds::remove_cvref<P>, runner::Bencher>)
+      Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(P), const Rows& rows) {
+    register_table(suite, name, where, body, rows);
   }
 
   // A typed test: `body` is a template lambda calling the test's function template.
   template <class... Ts, class Body>
-  Registrar(TypeList<Ts...>, std::string_view suite, std::string_view name, std::string_view types_written,
-            Position where, Body) {
-    std::vector<std::function<void()>> bodies{std::function<void()>([] { Body{}.template operator()<Ts>(); })...};
-    register_rows(suite, name, where, std::move(bodies), type_labels(types_written, sizeof...(Ts)));
+  Registrar(TypeList<Ts...>, const SuiteLink* suite, const char* name, const char* types_written, Position where,
+            Body) {
+    static void (*const bodies[])() = {&run_typed<Body, Ts>..., nullptr};
+    register_types(suite, name, where, bodies, sizeof...(Ts), types_written);
+  }
+
+private:
+  template <class P, class Rows>
+  static void register_table(const SuiteLink* suite, const char* name, Position where, void (*body)(P),
+                             const Rows& rows) {
+    using V = checks::kinds::remove_cvref<P>;
+    std::size_t count = 0;
+    for (const Row<V>& row : rows) {
+      (void)row;
+      ++count;
+    }
+    if (count == 0) {
+      register_rows(suite, name, where, nullptr, nullptr, nullptr, 0);
+      return;
+    }
+    const V** values = new const V*[count];
+    auto* labels = new checks::kinds::TextSpan[count];
+    std::size_t i = 0;
+    for (const Row<V>& row : rows) {
+      values[i] = new V(row.value);
+      labels[i] = row.label;
+      ++i;
+    }
+    const auto* table = new Table<P, V>{body, values};
+    register_rows(suite, name, where, &Table<P, V>::run, table, labels, count);
+    delete[] labels;
   }
 };
 
@@ -189,38 +255,38 @@ using testrun_current_suite = ::testrun::detail::NoSuite;
 #define TESTRUN_DETAIL_POSITION(macro_name_length) \
   (::testrun::detail::Position{TESTRUN_SOURCE_PATH, TESTRUN_HERE_LINE(), TESTRUN_HERE_COLUMN() + (macro_name_length)})
 
-#define TESTRUN_TEST(name, ...)                                                                                \
-  static void testrun_test_##name();                                                                           \
-  static const ::testrun::detail::Registrar testrun_registrar_##name{                                          \
-      testrun_current_suite::path(), #name, TESTRUN_DETAIL_POSITION(13), &testrun_test_##name, {__VA_ARGS__}}; \
+#define TESTRUN_TEST(name, ...)                                                                              \
+  static void testrun_test_##name();                                                                         \
+  static const ::testrun::detail::Registrar testrun_registrar_##name{                                        \
+      testrun_current_suite::link, #name, TESTRUN_DETAIL_POSITION(13), &testrun_test_##name, {__VA_ARGS__}}; \
   static void testrun_test_##name()
 
-#define TESTRUN_BENCH(name, bencher, ...)                                                                       \
-  static void testrun_bench_##name(::testrun::runner::Bencher&);                                                \
-  static const ::testrun::detail::Registrar testrun_registrar_##name{                                           \
-      testrun_current_suite::path(), #name, TESTRUN_DETAIL_POSITION(14), &testrun_bench_##name, {__VA_ARGS__}}; \
+#define TESTRUN_BENCH(name, bencher, ...)                                                                     \
+  static void testrun_bench_##name(::testrun::runner::Bencher&);                                              \
+  static const ::testrun::detail::Registrar testrun_registrar_##name{                                         \
+      testrun_current_suite::link, #name, TESTRUN_DETAIL_POSITION(14), &testrun_bench_##name, {__VA_ARGS__}}; \
   static void testrun_bench_##name(::testrun::runner::Bencher& bencher)
 
 // The recorded position is that of the test's name, after the fixture's name and ", ".
-#define TESTRUN_TEST_F(fixture, name, ...)                                                          \
-  namespace {                                                                                       \
-  struct testrun_fixture_##name final : fixture {                                                   \
-    void testrun_body();                                                                            \
-  };                                                                                                \
-  }                                                                                                 \
-  static void testrun_test_##name() { std::make_unique<testrun_fixture_##name>()->testrun_body(); } \
-  static const ::testrun::detail::Registrar testrun_registrar_##name{                               \
-      testrun_current_suite::path(),                                                                \
-      #name,                                                                                        \
-      TESTRUN_DETAIL_POSITION(static_cast<::std::uint32_t>(16 + sizeof(#fixture))),                 \
-      &testrun_test_##name,                                                                         \
-      {__VA_ARGS__}};                                                                               \
+#define TESTRUN_TEST_F(fixture, name, ...)                                                        \
+  namespace {                                                                                     \
+  struct testrun_fixture_##name final : fixture {                                                 \
+    void testrun_body();                                                                          \
+  };                                                                                              \
+  }                                                                                               \
+  static void testrun_test_##name() { ::testrun::detail::run_fixture<testrun_fixture_##name>(); } \
+  static const ::testrun::detail::Registrar testrun_registrar_##name{                             \
+      testrun_current_suite::link,                                                                \
+      #name,                                                                                      \
+      TESTRUN_DETAIL_POSITION(static_cast<::std::uint32_t>(16 + sizeof(#fixture))),               \
+      &testrun_test_##name,                                                                       \
+      {__VA_ARGS__}};                                                                             \
   void testrun_fixture_##name::testrun_body()
 
-#define TESTRUN_TEST_TABLE(name, parameter, ...)                                                              \
-  static void testrun_table_##name(parameter);                                                                \
-  static const ::testrun::detail::Registrar testrun_registrar_##name{                                         \
-      testrun_current_suite::path(), #name, TESTRUN_DETAIL_POSITION(19), &testrun_table_##name, __VA_ARGS__}; \
+#define TESTRUN_TEST_TABLE(name, parameter, ...)                                                            \
+  static void testrun_table_##name(parameter);                                                              \
+  static const ::testrun::detail::Registrar testrun_registrar_##name{                                       \
+      testrun_current_suite::link, #name, TESTRUN_DETAIL_POSITION(19), &testrun_table_##name, __VA_ARGS__}; \
   static void testrun_table_##name(parameter)
 
 #define TESTRUN_TEST_TYPED(name, type_parameter, ...)                      \
@@ -228,7 +294,7 @@ using testrun_current_suite = ::testrun::detail::NoSuite;
   static void testrun_typed_##name();                                      \
   static const ::testrun::detail::Registrar testrun_registrar_##name{      \
       ::testrun::detail::TypeList<__VA_ARGS__>{},                          \
-      testrun_current_suite::path(),                                       \
+      testrun_current_suite::link,                                         \
       #name,                                                               \
       #__VA_ARGS__,                                                        \
       TESTRUN_DETAIL_POSITION(19),                                         \

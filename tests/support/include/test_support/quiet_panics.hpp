@@ -1,6 +1,6 @@
 #pragma once
 // Keeps expected panics from writing their reports while a test provokes them on purpose.
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 
 namespace test_support {
 

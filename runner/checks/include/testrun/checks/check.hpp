@@ -36,27 +36,21 @@
 // CHECK_EQ and its kin compares by its characters (CHECK(a == b) keeps the operator's own
 // meaning). Integers of different signedness compare by value in every check.
 //
-// Values are shown through checks::debug_text_of (see debug_text.hpp for showing your own
+// Values are shown by their debug text (see debug_writer.hpp, also for showing your own
 // types). Every check is also available without the TESTRUN_ prefix (CHECK, SOFT_CHECK_EQ,
 // INFO, ...) unless TESTRUN_NO_SHORT_MACROS is defined before this header is included, for
 // files that use another library's CHECK.
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <type_traits>
-#include <utility>
 #include <version>
 #if defined(__cpp_lib_source_location)
 #include <source_location>
 #endif
 
 #include "testrun/checks/check_failures.hpp"
-#include "testrun/checks/debug_text.hpp"
+#include "testrun/checks/debug_writer.hpp"
 #include "testrun/checks/panic.hpp"
+#include "testrun/checks/type_kinds.hpp"
 
 // Where the expanding macro stands: with g++ the line and the column of the outermost
 // macro invocation's name, which the registered tests' reported positions rely on. g++ 12
@@ -164,10 +158,8 @@
 #define TESTRUN_CHECKED_INDEX(sequence, index) \
   ::testrun::checks::check_detail::element_at((sequence), (index), TESTRUN_HERE())
 
-#define TESTRUN_INFO(...)                                                                       \
-  const ::testrun::checks::ScopedContext TESTRUN_DETAIL_CONCAT(testrun_context_, __COUNTER__) { \
-    ::testrun::checks::context_text(__VA_ARGS__)                                                \
-  }
+#define TESTRUN_INFO(...) \
+  const ::testrun::checks::ScopedContext TESTRUN_DETAIL_CONCAT(testrun_context_, __COUNTER__) { __VA_ARGS__ }
 
 #ifndef TESTRUN_NO_SHORT_MACROS
 #define CHECK(...) TESTRUN_CHECK(__VA_ARGS__)
@@ -200,83 +192,127 @@
 #define INFO(...) TESTRUN_INFO(__VA_ARGS__)
 #endif
 
+namespace testrun::checks {
+struct Panic;
+}  // namespace testrun::checks
+
 namespace testrun::checks::check_detail {
 
-// Integers of different signedness compare by value, so `CHECK_EQ(list.size(), 1)` means
-// what it says; characters take part as the integers they promote to.
-template <class T>
-concept plain_integer = std::integral<T> && !std::same_as<T, bool>;
-
-template <plain_integer T>
+template <kinds::plain_integer T>
 constexpr auto as_integer(T value) {
-  if constexpr (character_type<T>) {
+  if constexpr (kinds::character_type<T>) {
     return +value;
   } else {
     return value;
   }
 }
 
+template <bool Beyond64Bits>
+struct WideUnsigned {
+  using type = unsigned long long;
+};
+#if defined(__SIZEOF_INT128__)
+template <>
+struct WideUnsigned<true> {
+  using type = kinds::uint128;
+};
+#endif
+
+// The widest unsigned type that holds every non-negative value of both.
+template <class L, class R>
+using wide_unsigned = typename WideUnsigned<(sizeof(L) > sizeof(long long) || sizeof(R) > sizeof(long long))>::type;
+
+// Integers of different signedness compare by value, so `CHECK_EQ(list.size(), 1)` means
+// what it says.
+template <class L, class R>
+constexpr bool integer_equal(L left, R right) {
+  using Wide = wide_unsigned<L, R>;
+  if constexpr (kinds::is_signed<L> == kinds::is_signed<R>) {
+    return left == right;
+  } else if constexpr (kinds::is_signed<L>) {
+    return left >= 0 && static_cast<Wide>(left) == static_cast<Wide>(right);
+  } else {
+    return right >= 0 && static_cast<Wide>(left) == static_cast<Wide>(right);
+  }
+}
+
+template <class L, class R>
+constexpr bool integer_less(L left, R right) {
+  using Wide = wide_unsigned<L, R>;
+  if constexpr (kinds::is_signed<L> == kinds::is_signed<R>) {
+    return left < right;
+  } else if constexpr (kinds::is_signed<L>) {
+    return left < 0 || static_cast<Wide>(left) < static_cast<Wide>(right);
+  } else {
+    return right >= 0 && static_cast<Wide>(left) < static_cast<Wide>(right);
+  }
+}
+
+// Characters take part as the integers they promote to.
+template <class L, class R>
+concept integer_pair = kinds::plain_integer<L> && kinds::plain_integer<R>;
+
 struct Equal {
-  static constexpr std::string_view SYMBOL = "==";
+  static constexpr char SYMBOL[] = "==";
   template <class L, class R>
-  static bool apply(const L& left, const R& right) {
-    if constexpr (plain_integer<L> && plain_integer<R>) {
-      return std::cmp_equal(as_integer(left), as_integer(right));
+  static constexpr bool apply(const L& left, const R& right) {
+    if constexpr (integer_pair<L, R>) {
+      return integer_equal(as_integer(left), as_integer(right));
     } else {
       return static_cast<bool>(left == right);
     }
   }
 };
 struct NotEqual {
-  static constexpr std::string_view SYMBOL = "!=";
+  static constexpr char SYMBOL[] = "!=";
   template <class L, class R>
-  static bool apply(const L& left, const R& right) {
-    if constexpr (plain_integer<L> && plain_integer<R>) {
-      return std::cmp_not_equal(as_integer(left), as_integer(right));
+  static constexpr bool apply(const L& left, const R& right) {
+    if constexpr (integer_pair<L, R>) {
+      return !integer_equal(as_integer(left), as_integer(right));
     } else {
       return static_cast<bool>(left != right);
     }
   }
 };
 struct Less {
-  static constexpr std::string_view SYMBOL = "<";
+  static constexpr char SYMBOL[] = "<";
   template <class L, class R>
-  static bool apply(const L& left, const R& right) {
-    if constexpr (plain_integer<L> && plain_integer<R>) {
-      return std::cmp_less(as_integer(left), as_integer(right));
+  static constexpr bool apply(const L& left, const R& right) {
+    if constexpr (integer_pair<L, R>) {
+      return integer_less(as_integer(left), as_integer(right));
     } else {
       return static_cast<bool>(left < right);
     }
   }
 };
 struct LessEqual {
-  static constexpr std::string_view SYMBOL = "<=";
+  static constexpr char SYMBOL[] = "<=";
   template <class L, class R>
-  static bool apply(const L& left, const R& right) {
-    if constexpr (plain_integer<L> && plain_integer<R>) {
-      return std::cmp_less_equal(as_integer(left), as_integer(right));
+  static constexpr bool apply(const L& left, const R& right) {
+    if constexpr (integer_pair<L, R>) {
+      return !integer_less(as_integer(right), as_integer(left));
     } else {
       return static_cast<bool>(left <= right);
     }
   }
 };
 struct Greater {
-  static constexpr std::string_view SYMBOL = ">";
+  static constexpr char SYMBOL[] = ">";
   template <class L, class R>
-  static bool apply(const L& left, const R& right) {
-    if constexpr (plain_integer<L> && plain_integer<R>) {
-      return std::cmp_greater(as_integer(left), as_integer(right));
+  static constexpr bool apply(const L& left, const R& right) {
+    if constexpr (integer_pair<L, R>) {
+      return integer_less(as_integer(right), as_integer(left));
     } else {
       return static_cast<bool>(left > right);
     }
   }
 };
 struct GreaterEqual {
-  static constexpr std::string_view SYMBOL = ">=";
+  static constexpr char SYMBOL[] = ">=";
   template <class L, class R>
-  static bool apply(const L& left, const R& right) {
-    if constexpr (plain_integer<L> && plain_integer<R>) {
-      return std::cmp_greater_equal(as_integer(left), as_integer(right));
+  static constexpr bool apply(const L& left, const R& right) {
+    if constexpr (integer_pair<L, R>) {
+      return !integer_less(as_integer(left), as_integer(right));
     } else {
       return static_cast<bool>(left >= right);
     }
@@ -285,19 +321,20 @@ struct GreaterEqual {
 
 // A C string: a pointer to char or a char array (a string literal).
 template <class T>
-concept c_string = (std::is_pointer_v<T> && std::same_as<std::remove_cv_t<std::remove_pointer_t<T>>, char>) ||
-                   (std::is_array_v<T> && std::same_as<std::remove_cv_t<std::remove_extent_t<T>>, char>);
+concept c_string = (kinds::is_pointer<T> && kinds::same<kinds::remove_cv<kinds::pointee<T>>, char>) ||
+                   (kinds::is_array<T> && kinds::same<kinds::remove_cv<kinds::element<T>>, char>);
 
-// Absent for a null pointer; an array ends at its first NUL or its end.
+// Two C strings in the order of their characters, a null one before any other: less than,
+// equal to or greater than 0.
+int compare_c_strings(const char* left, std::size_t left_size, bool left_null, const char* right,
+                      std::size_t right_size, bool right_null);
+
 template <c_string T>
-std::optional<std::string_view> c_string_view(const T& text) {
-  if constexpr (std::is_pointer_v<T>) {
-    if (text == nullptr) return std::nullopt;
-    return std::string_view(text);
+constexpr bool is_null_text(const T& text) {
+  if constexpr (kinds::is_pointer<T>) {
+    return text == nullptr;
   } else {
-    std::size_t length = 0;
-    while (length < std::extent_v<T> && text[length] != '\0') ++length;
-    return std::string_view(text, length);
+    return false;
   }
 }
 
@@ -305,7 +342,9 @@ std::optional<std::string_view> c_string_view(const T& text) {
 template <class Op, class L, class R>
 bool compare_values(const L& left, const R& right) {
   if constexpr (c_string<L> && c_string<R>) {
-    return Op::apply(c_string_view(left), c_string_view(right));
+    const kinds::TextSpan l = kinds::span_of(left);
+    const kinds::TextSpan r = kinds::span_of(right);
+    return Op::apply(compare_c_strings(l.data, l.size, is_null_text(left), r.data, r.size, is_null_text(right)), 0);
   } else {
     return Op::apply(left, right);
   }
@@ -316,11 +355,11 @@ bool compare_values(const L& left, const R& right) {
 // such as NULL.
 template <class Op, class L, class R>
 bool compare_as_written(const L& left, const R& right) {
-  if constexpr (std::is_pointer_v<L> && std::integral<R>) {
+  if constexpr (kinds::is_pointer<L> && kinds::integral<R>) {
     return Op::apply(static_cast<const volatile void*>(left),
-                     reinterpret_cast<const volatile void*>(static_cast<std::uintptr_t>(right)));
-  } else if constexpr (std::integral<L> && std::is_pointer_v<R>) {
-    return Op::apply(reinterpret_cast<const volatile void*>(static_cast<std::uintptr_t>(left)),
+                     reinterpret_cast<const volatile void*>(static_cast<__UINTPTR_TYPE__>(right)));
+  } else if constexpr (kinds::integral<L> && kinds::is_pointer<R>) {
+    return Op::apply(reinterpret_cast<const volatile void*>(static_cast<__UINTPTR_TYPE__>(left)),
                      static_cast<const volatile void*>(right));
   } else {
     return Op::apply(left, right);
@@ -331,7 +370,7 @@ template <class L, class R>
 struct BinaryExpression {
   const L& left;
   const R& right;
-  std::string_view symbol;
+  const char* symbol;
   bool result;
 
   explicit operator bool() const { return result; }
@@ -395,69 +434,86 @@ struct Decomposer {
   }
 };
 
-// The condition's part of `condition, message` as written.
-std::string_view condition_part(std::string_view written);
+// A check's own message: absent, or the bytes of a text.
+struct Message {
+  const char* data = nullptr;
+  std::size_t size = 0;
+  bool present = false;
+};
 
-// "assertion failed: {condition}[: {message}]", and the operands' lines for a comparison.
-std::string condition_failure_text(std::string_view condition, std::optional<std::string_view> message,
-                                   std::optional<std::pair<std::string, std::string>> operands);
-
-template <class E>
-bool holds(const E& outcome) {
-  return static_cast<bool>(outcome);
+template <kinds::char_text M>
+Message message_of(const M& message) {
+  const kinds::TextSpan text = kinds::span_of(message);
+  return {text.data, text.size, true};
 }
 
+// The failures, made and reported by the library. Each panics (Stop) or records (Continue).
+
+// "assertion failed: {condition}[: {message}]", with "\n  left: ...\n right: ..." when
+// operands (two of them) are given. With a message, `written` holds it after a comma.
+void condition_failed(OnFailure mode, const char* written, Message message, const ValueRef* operands,
+                      PanicLocation where);
+// "assertion `left {op} right` failed[: {message}]\n  left: ...\n right: ...".
+void comparison_failed(OnFailure mode, const char* symbol, ValueRef left, ValueRef right, Message message,
+                       PanicLocation where);
+
 template <class E>
-std::optional<std::pair<std::string, std::string>> operands_of(const E&) {
-  return std::nullopt;
+const ValueRef* operands_of(const E&, ValueRef (&)[2]) {
+  return nullptr;
 }
 
 template <class L, class R>
-std::optional<std::pair<std::string, std::string>> operands_of(const BinaryExpression<L, R>& outcome) {
-  return std::pair{debug_text_of(outcome.left), debug_text_of(outcome.right)};
+const ValueRef* operands_of(const BinaryExpression<L, R>& outcome, ValueRef (&refs)[2]) {
+  refs[0] = value_ref(outcome.left);
+  refs[1] = value_ref(outcome.right);
+  return refs;
 }
 
 template <class E>
-void check_condition(OnFailure mode, std::string_view written, PanicLocation where, const E& outcome) {
-  if (!holds(outcome))
-    report_check_failure(mode, condition_failure_text(written, std::nullopt, operands_of(outcome)), where);
+void fail_condition(OnFailure mode, const char* written, PanicLocation where, const E& outcome, Message message) {
+  ValueRef refs[2];
+  condition_failed(mode, written, message, operands_of(outcome, refs), where);
+}
+
+template <class E>
+void check_condition(OnFailure mode, const char* written, PanicLocation where, const E& outcome) {
+  if (!static_cast<bool>(outcome)) fail_condition(mode, written, where, outcome, Message{});
 }
 
 // The second argument is the failure message; anything else there does not compile.
-template <class E, class M>
-requires std::convertible_to<const M&, std::string_view>
-void check_condition(OnFailure mode, std::string_view written, PanicLocation where, const E& outcome,
-                     const M& message) {
-  if (!holds(outcome)) {
-    report_check_failure(
-        mode, condition_failure_text(condition_part(written), std::string_view(message), operands_of(outcome)), where);
-  }
+template <class E, kinds::char_text M>
+void check_condition(OnFailure mode, const char* written, PanicLocation where, const E& outcome, const M& message) {
+  if (!static_cast<bool>(outcome)) fail_condition(mode, written, where, outcome, message_of(message));
 }
 
 template <class Op, class L, class R>
-void check_compare(OnFailure mode, const L& left, const R& right, PanicLocation where,
-                   std::optional<std::string_view> message = std::nullopt) {
+void check_compare(OnFailure mode, const L& left, const R& right, PanicLocation where) {
+  if (!compare_values<Op>(left, right))
+    comparison_failed(mode, Op::SYMBOL, value_ref(left), value_ref(right), {}, where);
+}
+
+template <class Op, class L, class R, kinds::char_text M>
+void check_compare(OnFailure mode, const L& left, const R& right, PanicLocation where, const M& message) {
   if (!compare_values<Op>(left, right)) {
-    report_check_failure(mode, comparison_failure_text(Op::SYMBOL, debug_text_of(left), debug_text_of(right), message),
-                         where);
+    comparison_failed(mode, Op::SYMBOL, value_ref(left), value_ref(right), message_of(message), where);
   }
 }
 
 enum class Bound : std::uint8_t { Absolute, Relative };
 
-// "|left - right| <= {tolerance}" or "... * max(|left|, |right|)".
-std::string near_condition(Bound bound, std::string_view tolerance_text);
-// The failure text of a tolerance that is negative or not a number.
-std::string invalid_tolerance_text(std::string_view tolerance_text);
+// "assertion `|left - right| <= {tolerance}[ * max(|left|, |right|)]` failed..." with both
+// values, or, for a tolerance that is negative or not a number, "invalid tolerance ...".
+void near_failed(OnFailure mode, Bound bound, ValueRef left, ValueRef right, ValueRef tolerance, Message message,
+                 PanicLocation where);
+void invalid_tolerance(OnFailure mode, ValueRef tolerance, PanicLocation where);
 
 // Equal values are always near, so are two equal infinities; a NaN never is.
-template <class L, class R, class T>
-requires std::is_arithmetic_v<L> && std::is_arithmetic_v<R> && std::is_arithmetic_v<T>
-void check_near(OnFailure mode, Bound bound, const L& left, const R& right, const T& tolerance, PanicLocation where,
-                std::optional<std::string_view> message = std::nullopt) {
+template <kinds::arithmetic L, kinds::arithmetic R, kinds::arithmetic T>
+void check_near_values(OnFailure mode, Bound bound, const L& left, const R& right, const T& tolerance,
+                       PanicLocation where, Message message) {
   const auto limit = static_cast<long double>(tolerance);
   if (!(limit >= 0)) {
-    report_check_failure(mode, invalid_tolerance_text(debug_text_of(tolerance)), where);
+    invalid_tolerance(mode, value_ref(tolerance), where);
     return;
   }
   const auto l = static_cast<long double>(left);
@@ -471,86 +527,95 @@ void check_near(OnFailure mode, Bound bound, const L& left, const R& right, cons
     allowed = limit * (l_size > r_size ? l_size : r_size);
   }
   if (difference <= allowed) return;
-  report_check_failure(mode,
-                       check_failure_text(near_condition(bound, debug_text_of(tolerance)), debug_text_of(left),
-                                          debug_text_of(right), message),
-                       where);
+  near_failed(mode, bound, value_ref(left), value_ref(right), value_ref(tolerance), message, where);
 }
 
-// What an exception check saw thrown.
-struct Thrown {
-  std::string description;          // "std::invalid_argument: \"bad\"", "panic: \"...\"", ...
-  std::optional<std::string> text;  // what() of a std::exception, a panic's message
-};
+template <class L, class R, class T>
+void check_near(OnFailure mode, Bound bound, const L& left, const R& right, const T& tolerance, PanicLocation where) {
+  check_near_values(mode, bound, left, right, tolerance, where, Message{});
+}
 
-// Inside a handler: what is being handled. A Panic counts as caught.
-Thrown describe_current_exception();
+template <class L, class R, class T, kinds::char_text M>
+void check_near(OnFailure mode, Bound bound, const L& left, const R& right, const T& tolerance, PanicLocation where,
+                const M& message) {
+  check_near_values(mode, bound, left, right, tolerance, where, message_of(message));
+}
 
-// "assertion `{condition}` failed\n expression: {written}\n      threw: {threw}".
-std::string throws_failure_text(std::string_view condition, std::string_view written, std::string_view threw);
+// Inside a handler: the exception being handled was expected (a panic counts as caught).
+void exception_expected();
+// "assertion `{condition}` failed\n expression: {written}\n      threw: nothing".
+void nothing_thrown(OnFailure mode, const char* condition, const char* written, PanicLocation where);
+// "expression throws {type}" failed: with what the handler being run handles when
+// `inside_handler`, else with "threw: nothing".
+void wrong_exception(OnFailure mode, const char* written, const char* type_written, bool inside_handler,
+                     PanicLocation where);
+// Inside a handler: fails unless the exception being handled carries a text (a
+// std::exception's what(), a panic's message) that contains `expected`.
+void check_exception_text(OnFailure mode, const char* written, kinds::TextSpan expected, PanicLocation where);
+// `expected` was never thrown: "threw: nothing" under "expression throws a message
+// containing ...".
+void no_exception_text(OnFailure mode, const char* written, kinds::TextSpan expected, PanicLocation where);
+// Inside a handler: a panic goes on as it is, already reported; anything else fails the
+// check.
+void unexpected_exception(OnFailure mode, const char* written, PanicLocation where);
 
 template <class Body>
-void check_throws(OnFailure mode, Body&& body, std::string_view written, PanicLocation where) {
+void check_throws(OnFailure mode, Body&& body, const char* written, PanicLocation where) {
   try {
     body();
   } catch (...) {
-    (void)describe_current_exception();
+    exception_expected();
     return;
   }
-  report_check_failure(mode, throws_failure_text("expression throws", written, "nothing"), where);
+  nothing_thrown(mode, "expression throws", written, where);
 }
 
 template <class Expected, class Body>
-void check_throws_as(OnFailure mode, Body&& body, std::string_view written, std::string_view type_written,
-                     PanicLocation where) {
-  std::string threw = "nothing";
+void check_throws_as(OnFailure mode, Body&& body, const char* written, const char* type_written, PanicLocation where) {
   try {
     body();
   } catch (const Expected&) {
-    if constexpr (std::same_as<std::remove_cvref_t<Expected>, Panic>) panic_caught();
+    if constexpr (kinds::same<kinds::remove_cv<Expected>, Panic>) panic_caught();
     return;
   } catch (...) {
-    threw = describe_current_exception().description;
+    wrong_exception(mode, written, type_written, true, where);
+    return;
   }
-  report_check_failure(mode, throws_failure_text("expression throws " + std::string(type_written), written, threw),
-                       where);
+  wrong_exception(mode, written, type_written, false, where);
 }
 
-template <class Body>
-void check_throws_with(OnFailure mode, Body&& body, std::string_view written, std::string_view expected,
-                       PanicLocation where) {
-  std::optional<Thrown> thrown;
+template <class Body, kinds::char_text Text>
+void check_throws_with(OnFailure mode, Body&& body, const char* written, const Text& expected, PanicLocation where) {
   try {
     body();
   } catch (...) {
-    thrown = describe_current_exception();
+    check_exception_text(mode, written, kinds::span_of(expected), where);
+    return;
   }
-  if (thrown && thrown->text && thrown->text->find(expected) != std::string::npos) return;
-  report_check_failure(mode,
-                       throws_failure_text("expression throws a message containing " + debug_text(expected), written,
-                                           thrown ? thrown->description : "nothing"),
-                       where);
+  no_exception_text(mode, written, kinds::span_of(expected), where);
 }
 
-// A panic inside is no exception of the code under test: it goes on, already reported.
 template <class Body>
-void check_nothrow(OnFailure mode, Body&& body, std::string_view written, PanicLocation where) {
-  std::optional<Thrown> thrown;
+void check_nothrow(OnFailure mode, Body&& body, const char* written, PanicLocation where) {
   try {
     body();
-  } catch (const Panic&) {
-    throw;
   } catch (...) {
-    thrown = describe_current_exception();
+    unexpected_exception(mode, written, where);
   }
-  if (thrown)
-    report_check_failure(mode, throws_failure_text("expression throws nothing", written, thrown->description), where);
 }
+
+// "index out of bounds: the len is {length} but the index is {index}".
+[[noreturn]] void index_out_of_bounds(std::size_t length, std::size_t index, PanicLocation where);
 
 template <class Sequence>
 decltype(auto) element_at(Sequence& sequence, std::size_t index, PanicLocation where) {
-  const auto length = static_cast<std::size_t>(std::size(sequence));
-  if (index >= length) panic(index_failure_text(length, index), where);
+  std::size_t length = 0;
+  if constexpr (kinds::is_array<Sequence>) {
+    length = kinds::extent<Sequence>;
+  } else {
+    length = static_cast<std::size_t>(sequence.size());
+  }
+  if (index >= length) index_out_of_bounds(length, index, where);
   return sequence[index];
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 
 namespace testrun::checks {
 

@@ -2,24 +2,22 @@
 // A test that finds at run time that it cannot say anything here (a missing tool, an
 // unsupported platform) stops with skip(reason): the runner reports it ignored with that
 // reason instead of passed or failed.
-#include <optional>
-#include <string>
-#include <utility>
+#include <cstddef>
+
+#include "testrun/checks/type_kinds.hpp"
 
 namespace testrun::checks {
 
-// What skip() throws. Not a std::exception, so a body's `catch (const std::exception&)`
-// does not swallow it; the runner catches it at the end of the body.
-struct Skip {
-  std::optional<std::string> reason;  // absent when the reason given was empty
-};
+// Ends the calling test's body as ignored, with the reason's bytes (none: no reason).
+[[noreturn]] void skip_with(const char* reason, std::size_t size);
 
 // Ends the calling test's body as ignored, with the reason shown beside it in every report
-// format. Call it on the test's own thread: on a thread the test started it ends the
-// process like any other exception that leaves a thread.
-[[noreturn]] inline void skip(std::string reason) {
-  if (reason.empty()) throw Skip{std::nullopt};
-  throw Skip{std::move(reason)};
+// format (an empty reason shows none). Call it on the test's own thread: on a thread the
+// test started it ends the process like any other exception that leaves a thread.
+template <kinds::char_text Reason>
+[[noreturn]] void skip(const Reason& reason) {
+  const kinds::TextSpan text = kinds::span_of(reason);
+  skip_with(text.data, text.size);
 }
 
 }  // namespace testrun::checks

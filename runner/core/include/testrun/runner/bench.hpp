@@ -6,30 +6,9 @@
 #include <vector>
 
 #include "testrun/model/test_case.hpp"
+#include "testrun/runner/bencher.hpp"
 
 namespace testrun::runner {
-
-// Handed to a benchmark function; the function calls iter() with the routine to measure.
-class Bencher {
-public:
-  enum class Mode : std::uint8_t { Single, Measure };
-
-  explicit Bencher(Mode mode) : mode_(mode) {}
-
-  // Single mode: runs the routine once. Measure mode: runs it repeatedly and keeps the
-  // per-iteration statistics. Only the first call counts in measure mode.
-  void iter(const std::function<void()>& routine);
-
-  // Bytes the routine processes per iteration; when not 0 the summary carries MB/s.
-  std::uint64_t bytes = 0;
-
-  // The statistics of the measured iter() call, if there was one.
-  const std::optional<model::BenchSummary>& summary() const { return summary_; }
-
-private:
-  Mode mode_;
-  std::optional<model::BenchSummary> summary_;
-};
 
 // Statistics of per-iteration times in nanoseconds (samples need not be sorted).
 model::BenchSummary summarize_samples(std::vector<double> samples);

@@ -3,7 +3,7 @@
 // must not be lost with the process.
 #include <string_view>
 
-#include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 
 namespace testrun::runner {
 
