@@ -1,5 +1,6 @@
 // The checks of the guide's page on writing checks. The tests whose names start with
 // `fails_` fail on purpose: the page shows what they print.
+#include <testrun/checks/debug_text.hpp>
 #include <testrun/testrun.hpp>
 
 #include <map>
@@ -78,3 +79,23 @@ TESTRUN_TEST(fails_inside_a_helper) {
 TESTRUN_TEST(fails_by_throwing) { (void)parse_digit('?'); }
 
 TESTRUN_TEST(throws_as_it_should, testrun::should_panic("not a digit")) { (void)parse_digit('?'); }
+
+namespace geometry {
+
+struct Point {
+  int x;
+  int y;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+std::string debug_text(const Point& point) {
+  using testrun::checks::debug_text_of;
+  return "(" + debug_text_of(point.x) + ", " + debug_text_of(point.y) + ")";
+}
+
+}  // namespace geometry
+
+TESTRUN_TEST(fails_with_your_own_text) {
+  const geometry::Point corner{1, 2};
+  CHECK_EQ(corner, (geometry::Point{1, 3}));
+}
