@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <limits>
 #include <map>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "test_support/quiet_panics.hpp"
@@ -69,49 +72,60 @@ TEST(DebugText, EveryValueKindShowsItself) {
     std::string shown;
     std::string expected;
   } cases[] = {
-      {debug_text_of(0.1 + 0.2), "0.30000000000000004"},
-      {debug_text_of(0.3), "0.3"},
-      {debug_text_of(1.0F), "1"},
-      {debug_text_of(-0.0), "-0"},
-      {debug_text_of(1e100), "1e+100"},
-      {debug_text_of(std::numeric_limits<double>::infinity()), "inf"},
-      {debug_text_of(0.5L), "0.5"},
-      {debug_text_of('a'), "'a'"},
-      {debug_text_of('\n'), R"('\n')"},
-      {debug_text_of('\''), R"('\'')"},
-      {debug_text_of('"'), R"('"')"},
-      {debug_text_of('\0'), R"('\0')"},
-      {debug_text_of(static_cast<char>(0xE9)), R"('\xe9')"},
-      {debug_text_of(U'\u00e9'), "'\u00e9'"},
-      {debug_text_of(U'\u200b'), R"('\u{200b}')"},
-      {debug_text_of(u'\xD800'), R"('\u{d800}')"},
-      {debug_text_of(L'x'), "'x'"},
-      {debug_text_of(u8'x'), "'x'"},
-      {debug_text_of(std::uint8_t{5}), "5"},  // a number, not a character
-      {debug_text_of(std::int8_t{-5}), "-5"},
-      {debug_text_of(u8"caf\u00e9"), "\"caf\u00e9\""},
-      {debug_text_of(u"a\"\U0001F600"), "\"a\\\"\U0001F600\""},
-      {debug_text_of(std::u32string(U"x\ny")), R"("x\ny")"},
-      {debug_text_of(L"wide"), R"("wide")"},
-      {debug_text_of(unterminated), R"("abc")"},  // never read past the array
-      {debug_text_of(static_cast<const char*>(nullptr)), "nullptr"},
-      {debug_text_of(static_cast<const int*>(nullptr)), "nullptr"},
-      {debug_text_of(nullptr), "nullptr"},
-      {debug_text_of(Colour::Red), "-2"},
-      {debug_text_of(LetterA), "65"},
-      {debug_text_of(std::nullopt), "None"},
-      {debug_text_of(std::optional<char>('x')), "Some('x')"},
-      {debug_text_of(std::pair{1, std::string("a")}), R"((1, "a"))"},
-      {debug_text_of(std::tuple{1, 'x', true, 2.5}), "(1, 'x', true, 2.5)"},
-      {debug_text_of(std::tuple<>{}), "()"},
-      {debug_text_of(std::array<int, 3>{1, 2, 3}), "[1, 2, 3]"},
-      {debug_text_of(pair_of), "[4, 5]"},
-      {debug_text_of(std::map<std::string, int>{{"b", 2}, {"a", 1}}), R"([("a", 1), ("b", 2)])"},
-      {debug_text_of(std::set<double>{0.5, 0.25}), "[0.25, 0.5]"},
-      {debug_text_of(std::vector<bool>{true, false}), "[true, false]"},
-      {debug_text_of(Streamed{42}), "Streamed#42"},
-      {debug_text_of(std::vector<Streamed>{{1}}), "[Streamed#1]"},
-      {debug_text_of(Both{}), "own"},
+    {debug_text_of(0.1 + 0.2), "0.30000000000000004"},
+    {debug_text_of(0.3), "0.3"},
+    {debug_text_of(1.0F), "1"},
+    {debug_text_of(-0.0), "-0"},
+    {debug_text_of(1e100), "1e+100"},
+    {debug_text_of(std::numeric_limits<double>::infinity()), "inf"},
+    {debug_text_of(0.5L), "0.5"},
+    {debug_text_of('a'), "'a'"},
+    {debug_text_of('\n'), R"('\n')"},
+    {debug_text_of('\''), R"('\'')"},
+    {debug_text_of('"'), R"('"')"},
+    {debug_text_of('\0'), R"('\0')"},
+    {debug_text_of(static_cast<char>(0xE9)), R"('\xe9')"},
+    {debug_text_of(U'\u00e9'), "'\u00e9'"},
+    {debug_text_of(U'\u200b'), R"('\u{200b}')"},
+    {debug_text_of(u'\xD800'), R"('\u{d800}')"},
+    {debug_text_of(L'x'), "'x'"},
+    {debug_text_of(u8'x'), "'x'"},
+    {debug_text_of(std::uint8_t{5}), "5"},  // a number, not a character
+    {debug_text_of(std::int8_t{-5}), "-5"},
+    {debug_text_of(u8"caf\u00e9"), "\"caf\u00e9\""},
+    {debug_text_of(u"a\"\U0001F600"), "\"a\\\"\U0001F600\""},
+    {debug_text_of(std::u32string(U"x\ny")), R"("x\ny")"},
+    {debug_text_of(L"wide"), R"("wide")"},
+    {debug_text_of(unterminated), R"("abc")"},  // never read past the array
+    {debug_text_of(static_cast<const char*>(nullptr)), "nullptr"},
+    {debug_text_of(static_cast<const int*>(nullptr)), "nullptr"},
+    {debug_text_of(nullptr), "nullptr"},
+    {debug_text_of(Colour::Red), "-2"},
+    {debug_text_of(LetterA), "65"},
+    {debug_text_of(std::nullopt), "None"},
+    {debug_text_of(std::optional<char>('x')), "Some('x')"},
+    {debug_text_of(std::pair{1, std::string("a")}), R"((1, "a"))"},
+    {debug_text_of(std::tuple{1, 'x', true, 2.5}), "(1, 'x', true, 2.5)"},
+    {debug_text_of(std::tuple<>{}), "()"},
+    {debug_text_of(std::array<int, 3>{1, 2, 3}), "[1, 2, 3]"},
+    {debug_text_of(pair_of), "[4, 5]"},
+    {debug_text_of(std::map<std::string, int>{{"b", 2}, {"a", 1}}), R"([("a", 1), ("b", 2)])"},
+    {debug_text_of(std::set<double>{0.5, 0.25}), "[0.25, 0.5]"},
+    {debug_text_of(std::vector<bool>{true, false}), "[true, false]"},
+    {debug_text_of(Streamed{42}), "Streamed#42"},
+    {debug_text_of(std::vector<Streamed>{{1}}), "[Streamed#1]"},
+    {debug_text_of(Both{}), "own"},
+    {debug_text_of(std::byte{7}), "7"},
+    {debug_text_of(std::variant<int, std::string>("held")), R"("held")"},
+    {debug_text_of(std::expected<int, std::string>(3)), "Ok(3)"},
+    {debug_text_of(std::expected<int, std::string>(std::unexpected("bad"))), R"(Err("bad"))"},
+    {debug_text_of(std::expected<void, int>()), "Ok(())"},
+    {debug_text_of(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+    {debug_text_of(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
+#if defined(__SIZEOF_INT128__)
+    {debug_text_of(__extension__ static_cast<unsigned __int128>(1) << 100), "1267650600228229401496703205376"},
+    {debug_text_of(-(__extension__ static_cast<__int128>(10000000000000000000ULL) * 10)), "-100000000000000000000"},
+#endif
   };
   for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected);
 
@@ -119,6 +133,8 @@ TEST(DebugText, EveryValueKindShowsItself) {
   EXPECT_EQ(address.rfind("0x", 0), 0U) << address;
   EXPECT_EQ(address.find_first_not_of("0123456789abcdef", 2), std::string::npos) << address;
   EXPECT_EQ(debug_text_of(static_cast<const void*>(&number)), address);
+  const std::string function = debug_text_of(&panic_text_of<void (*)()>);
+  EXPECT_EQ(function.rfind("0x", 0), 0U) << function;
 
   const std::string opaque = debug_text_of(Opaque{1});
   EXPECT_EQ(opaque.rfind("{no debug text: ", 0), 0U) << opaque;

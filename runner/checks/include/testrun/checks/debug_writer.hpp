@@ -19,8 +19,10 @@
 //   6. a type with `std::ostream& operator<<(std::ostream&, const T&)` beside it: what
 //      that writes, in the classic locale (<ostream> is needed only where the operator is
 //      written).
-//   7. an optional value (has_value() and operator*: std::optional): None or Some(...);
-//      std::nullopt is None.
+//   7. a variant (std::variant): the text of the alternative it holds; an expected value
+//      (has_value() and error(): std::expected): Ok(...) or Err(...), Ok(()) for a void
+//      value; an optional value (has_value() and operator*: std::optional): None or
+//      Some(...); std::nullopt is None.
 //   8. a range (begin()/end(), or a built-in array): [a, b, ...], so arrays, lists, sets
 //      and maps (as their (key, value) pairs) read as sequences.
 //   9. a tuple-like type (std::pair, std::tuple): (a, b, ...).
@@ -139,6 +141,20 @@ concept streamable = requires(std::ostream& out, const T& value) {
 };
 
 template <class T>
+concept variant_like = requires(const T& value) {
+  { value.index() } -> kinds::same_as<decltype(sizeof 0)>;
+  { value.valueless_by_exception() } -> kinds::same_as<bool>;
+};
+
+template <class T>
+concept expected_like = requires(const T& value) {
+  typename T::value_type;
+  typename T::error_type;
+  { value.has_value() } -> kinds::same_as<bool>;
+  value.error();
+};
+
+template <class T>
 concept optional_like = requires(const T& value) {
   { value.has_value() } -> kinds::same_as<bool>;
   *value;
@@ -252,6 +268,23 @@ void write_debug_text(DebugWriter& out, const T& value) {
     write_debug_text(out, +static_cast<underlying<T>>(value));
   } else if constexpr (debug_detail::streamable<T>) {
     out.streamed(&debug_detail::write_streamed<T>, &value);
+  } else if constexpr (debug_detail::variant_like<T>) {
+    if (value.valueless_by_exception()) {
+      out.raw("{valueless variant}", 19);
+    } else {
+      visit([&out](const auto& alternative) { write_debug_text(out, alternative); }, value);
+    }
+  } else if constexpr (debug_detail::expected_like<T>) {
+    if (!value.has_value()) {
+      out.raw("Err(", 4);
+      write_debug_text(out, value.error());
+    } else if constexpr (same<remove_cv<typename T::value_type>, void>) {
+      out.raw("Ok(()", 5);
+    } else {
+      out.raw("Ok(", 3);
+      write_debug_text(out, *value);
+    }
+    out.raw(")", 1);
   } else if constexpr (debug_detail::optional_like<T>) {
     if (!value.has_value()) {
       out.raw("None", 4);

@@ -152,7 +152,7 @@ using pointee = typename Pointee<remove_cv<T>>::type;
 // Function types are the only ones that a const qualifier leaves as they are, references
 // aside.
 template <class T>
-inline constexpr bool is_function = !same<const T, T>;
+inline constexpr bool is_function = same<const T, T>;
 template <class T>
 inline constexpr bool is_function<T&> = false;
 template <class T>
