@@ -149,10 +149,10 @@ struct Pointee<T*> {
 template <class T>
 using pointee = typename Pointee<remove_cv<T>>::type;
 
-// Function types are the only ones that a const qualifier leaves as they are, references
-// aside.
+// Function types are the only unqualified ones that a const qualifier leaves as they are,
+// references aside.
 template <class T>
-inline constexpr bool is_function = same<const T, T>;
+inline constexpr bool is_function = same<const T, T> && same<remove_cv<T>, T>;
 template <class T>
 inline constexpr bool is_function<T&> = false;
 template <class T>

@@ -25,8 +25,13 @@ public:
   template <class Routine>
   void iter(Routine&& routine) {
     using Target = typename checks::kinds::RemoveReference<Routine>::type;  // const stays const
-    iter_erased([](void* target) { (*static_cast<Target*>(target))(); },
-                const_cast<void*>(static_cast<const void*>(&routine)));
+    if constexpr (checks::kinds::is_function<Target>) {
+      Target* function = &routine;
+      iter_erased([](void* target) { (*static_cast<Target**>(target))(); }, &function);
+    } else {
+      iter_erased([](void* target) { (*static_cast<Target*>(target))(); },
+                  const_cast<void*>(static_cast<const void*>(&routine)));
+    }
   }
 
   // Bytes the routine processes per iteration; when not 0 the summary carries MB/s.
