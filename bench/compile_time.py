@@ -100,8 +100,8 @@ def main() -> None:
     lines = [f"Compiler: {args.cxx} {' '.join(FLAGS)}; medians of {args.runs} runs.", "",
              "| framework | tests | compile | object | link | executable |", "|---|---|---|---|---|---|"]
     for framework, count, compile_s, object_size, link_s, binary_size in rows:
-        lines.append(f"| {framework} | {count} | {compile_s:.2f} s | {object_size / 1024:.0f} KiB | "
-                     f"{link_s:.2f} s | {binary_size / 1024:.0f} KiB |")
+        lines.append(f"| {framework} | {count} | {compile_s:.3f} s | {object_size / 1024:.0f} KiB | "
+                     f"{link_s:.3f} s | {binary_size / 1024:.0f} KiB |")
     lines.append("")
     for count in SIZES:
         measured = {r[0]: r[2] for r in rows if r[1] == count}
