@@ -55,51 +55,26 @@ T&& declval() noexcept;
 template <class T>
 inline constexpr bool is_bool = same<remove_cv<T>, bool>;
 
-// The types of single characters; shown quoted, never as numbers. signed char and unsigned
-// char are not among them: as int8_t and uint8_t they hold numbers.
-template <class T>
-inline constexpr bool is_character = false;
-template <>
-inline constexpr bool is_character<char> = true;
-template <>
-inline constexpr bool is_character<wchar_t> = true;
-template <>
-inline constexpr bool is_character<char8_t> = true;
-template <>
-inline constexpr bool is_character<char16_t> = true;
-template <>
-inline constexpr bool is_character<char32_t> = true;
+template <class T, class... Candidates>
+inline constexpr bool one_of = (same<T, Candidates> || ...);
 
-template <class T>
-inline constexpr bool is_standard_integer = false;
-template <>
-inline constexpr bool is_standard_integer<signed char> = true;
-template <>
-inline constexpr bool is_standard_integer<unsigned char> = true;
-template <>
-inline constexpr bool is_standard_integer<short> = true;
-template <>
-inline constexpr bool is_standard_integer<unsigned short> = true;
-template <>
-inline constexpr bool is_standard_integer<int> = true;
-template <>
-inline constexpr bool is_standard_integer<unsigned> = true;
-template <>
-inline constexpr bool is_standard_integer<long> = true;
-template <>
-inline constexpr bool is_standard_integer<unsigned long> = true;
-template <>
-inline constexpr bool is_standard_integer<long long> = true;
-template <>
-inline constexpr bool is_standard_integer<unsigned long long> = true;
 #if defined(__SIZEOF_INT128__)
 __extension__ using int128 = __int128;
 __extension__ using uint128 = unsigned __int128;
-template <>
-inline constexpr bool is_standard_integer<int128> = true;
-template <>
-inline constexpr bool is_standard_integer<uint128> = true;
 #endif
+
+// The types of single characters; shown quoted, never as numbers. signed char and unsigned
+// char are not among them: as int8_t and uint8_t they hold numbers.
+template <class T>
+inline constexpr bool is_character = one_of<T, char, wchar_t, char8_t, char16_t, char32_t>;
+
+template <class T>
+inline constexpr bool is_standard_integer = one_of<T, signed char, unsigned char, short, unsigned short, int, unsigned,
+                                                   long, unsigned long, long long, unsigned long long>
+#if defined(__SIZEOF_INT128__)
+                                            || one_of<T, int128, uint128>
+#endif
+    ;
 
 // Integers shown in decimal: every integral type but bool and the characters.
 template <class T>
@@ -152,7 +127,7 @@ using pointee = typename Pointee<remove_cv<T>>::type;
 // Function types are the only unqualified ones that a const qualifier leaves as they are,
 // references aside.
 template <class T>
-inline constexpr bool is_function = same<const T, T> && same<remove_cv<T>, T>;
+inline constexpr bool is_function = same<const T, T>&& same<remove_cv<T>, T>;
 template <class T>
 inline constexpr bool is_function<T&> = false;
 template <class T>
