@@ -1,10 +1,10 @@
 #include "testrun/runner/driver.hpp"
 
-#include <deque>
-#include <map>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic.hpp"
@@ -55,7 +55,8 @@ struct Run {
 };
 
 // Run log line, then the sink, then the tally (the sink sees the tally before this result).
-platform::IoStatus record_result(Run& run, model::CompletedTest completed) {
+// What the tally keeps is moved out of `completed`.
+platform::IoStatus record_result(Run& run, model::CompletedTest& completed) {
   model::RunTally& tally = run.tally;
   if (tally.run_log) {
     if (auto error = reports::write_run_log_line(*tally.run_log, completed)) return error;
@@ -96,11 +97,11 @@ platform::IoStatus record_result(Run& run, model::CompletedTest completed) {
 std::optional<platform::IoError> run_in_turn(Run& run, const RunContext& cases, PlannedTest& planned,
                                              bool& failed_fast) {
   if (auto error = run.sink.report_start(planned.test)) return error;
-  std::optional<WorkerHandle> worker = run_case(cases, planned.id, std::move(planned.test));
+  WorkerHandle worker = run_case(cases, planned.id, std::move(planned.test));
   model::CompletedTest completed = run.receiver->recv();
   join_worker(std::move(worker), completed);
   failed_fast = stops_fail_fast(run.settings, completed.verdict);
-  return record_result(run, std::move(completed));
+  return record_result(run, completed);
 }
 
 std::optional<platform::IoError> sequential_loop(Run& run, std::vector<PlannedTest>& pending) {
@@ -112,60 +113,71 @@ std::optional<platform::IoError> sequential_loop(Run& run, std::vector<PlannedTe
   return std::nullopt;
 }
 
-struct WarningEntry {
+// A test handed to a worker whose result has not been received yet. Its record stays with
+// the worker's job until then, so a warning reads it there instead of from a copy.
+struct RunningEntry {
   model::TestId id;
-  model::TestCase test;
-  Clock::time_point deadline;
+  WorkerHandle worker;
+  Clock::time_point deadline;  // of its one warning
+  bool warned = false;
 };
+
+// The earliest warning deadline still to come, if any.
+std::optional<Clock::time_point> next_deadline(const std::vector<RunningEntry>& running) {
+  std::optional<Clock::time_point> next;
+  for (const RunningEntry& entry : running) {
+    if (!entry.warned && (!next || entry.deadline < *next)) next = entry.deadline;
+  }
+  return next;
+}
+
+// Warns, in start order, of every running test whose deadline has come, once each.
+platform::IoStatus report_timeouts(Run& run, std::vector<RunningEntry>& running, Clock::time_point now) {
+  for (RunningEntry& entry : running) {
+    if (entry.warned || entry.deadline > now) continue;
+    entry.warned = true;
+    if (auto error = run.sink.report_timeout(entry.worker.job->test)) return error;
+  }
+  return std::nullopt;
+}
 
 // left_running: fail-fast cut the loop short while tests were still running.
 std::optional<platform::IoError> parallel_loop(Run& run, std::vector<PlannedTest>& pending, std::size_t threads,
                                                bool& left_running) {
   const DriverOptions& options = run.options;
-  std::map<model::TestId, std::optional<WorkerHandle>> running;
-  std::deque<WarningEntry> warnings;
-  std::size_t in_flight = 0;
+  // In start order; never more than `threads` entries.
+  std::vector<RunningEntry> running;
+  running.reserve(threads);
   std::size_t next = 0;
-  while (in_flight > 0 || next < pending.size()) {
-    while (in_flight < threads && next < pending.size()) {
+  while (!running.empty() || next < pending.size()) {
+    while (running.size() < threads && next < pending.size()) {
       PlannedTest& planned = pending[next++];
       const Clock::time_point deadline = options.now() + options.warning_limit;
       if (auto error = run.sink.report_start(planned.test)) return error;
-      const model::TestId id = planned.id;
-      model::TestCase copy = planned.test;
-      // The entry goes in before the worker exists: a test that runs on this thread (no
-      // thread could be created) has already sent its result when run_case returns.
-      running[id] = std::nullopt;
-      running[id] = run_case(run.cases, id, std::move(planned.test));
-      warnings.push_back({id, std::move(copy), deadline});
-      ++in_flight;
+      // A test that runs on this thread (no thread could be created) has already sent its
+      // result when run_case returns; its entry is found all the same.
+      running.push_back({planned.id, run_case(run.cases, planned.id, std::move(planned.test)), deadline});
     }
 
     std::optional<model::CompletedTest> completed;
     while (!completed) {
-      if (warnings.empty()) {
+      const std::optional<Clock::time_point> deadline = next_deadline(running);
+      if (!deadline) {
         completed = run.receiver->recv();
         break;
       }
-      completed = run.receiver->recv_timeout(warnings.front().deadline - options.now());
-      const Clock::time_point now = options.now();
-      while (!warnings.empty() && warnings.front().deadline <= now) {
-        WarningEntry expired = std::move(warnings.front());
-        warnings.pop_front();
-        if (running.contains(expired.id)) {
-          if (auto error = run.sink.report_timeout(expired.test)) return error;
-        }
-      }
+      completed = run.receiver->recv_timeout(*deadline - options.now());
+      if (auto error = report_timeouts(run, running, options.now())) return error;
     }
 
-    auto found = running.find(completed->id);
+    const auto found = std::find_if(running.begin(), running.end(),
+                                    [&](const RunningEntry& entry) { return entry.id == completed->id; });
     if (found == running.end()) checks::panic("received a result for a test that is not running");
-    std::optional<WorkerHandle> worker = std::move(found->second);
+    WorkerHandle worker = std::move(found->worker);
     running.erase(found);
     join_worker(std::move(worker), *completed);
     const bool stop = stops_fail_fast(run.settings, completed->verdict);
-    if (auto error = record_result(run, std::move(*completed))) return error;
-    --in_flight;
+    if (auto error = record_result(run, *completed)) return error;
     if (stop) {
       left_running = !running.empty();
       break;
