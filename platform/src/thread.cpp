@@ -5,12 +5,20 @@
 // What a thread handle does on every system; detach and join are each system's own.
 namespace testrun::platform {
 
-Thread::Thread(Thread&& other) noexcept : native_(other.native_), joinable_(std::exchange(other.joinable_, false)) {}
+Thread::Thread(Thread&& other) noexcept
+    : native_(other.native_),
+      stack_(std::exchange(other.stack_, 0)),
+      stack_length_(std::exchange(other.stack_length_, 0)),
+      stack_guard_(std::exchange(other.stack_guard_, 0)),
+      joinable_(std::exchange(other.joinable_, false)) {}
 
 Thread& Thread::operator=(Thread&& other) noexcept {
   if (this != &other) {
     detach();
     native_ = other.native_;
+    stack_ = std::exchange(other.stack_, 0);
+    stack_length_ = std::exchange(other.stack_length_, 0);
+    stack_guard_ = std::exchange(other.stack_guard_, 0);
     joinable_ = std::exchange(other.joinable_, false);
   }
   return *this;

@@ -240,6 +240,14 @@ void record_guard(bool main_thread) {
   t_guard.high = base + guard;
 }
 
+// The guard range of a thread whose stack's maker knows it, as record_guard derives it.
+void record_known_guard(const KnownStack& known) {
+  const std::size_t guard = std::max(known.guard, page_size());
+  const std::size_t below = guard + OVERFLOW_REACH;
+  t_guard.low = known.base > below ? known.base - below : 0;
+  t_guard.high = known.base + guard;
+}
+
 // Alternate signal stacks are kept for the next thread instead of being unmapped: a
 // munmap in a process with several threads costs a TLB shootdown on every core, and a
 // test run creates one thread per test.
@@ -322,9 +330,15 @@ void run_fatal_end_hook(const char* cause) {
   hook(cause);
 }
 
-void guard_thread_stack() {
+void guard_thread_stack(const KnownStack& known) {
   install_altstack();
-  record_guard(false);
+  // pthread_getattr_np also reads the thread's processor affinity, which costs a system
+  // call and several allocations on every thread.
+  if (known.base != 0) {
+    record_known_guard(known);
+  } else {
+    record_guard(false);
+  }
 }
 
 void release_thread_stack_guard() {

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "stack_guard.hpp"
+#include "stack_pool.hpp"
 #include "testrun/platform/thread_identity.hpp"
 #include "thread_names.hpp"
 #include "thread_start.hpp"
@@ -54,12 +56,15 @@ void* thread_start(void* raw) {
 void Thread::detach() {
   if (joinable_) pthread_detach(native_of(native_));
   joinable_ = false;
+  // The thread may still run on its stack, and nothing tells when it stops: it keeps it.
+  stack_ = 0;
 }
 
 void Thread::join() {
   if (!joinable_) return;
   pthread_join(native_of(native_), nullptr);
   joinable_ = false;
+  if (stack_ != 0) give_back_stack(OwnedStack{std::exchange(stack_, 0), stack_length_, stack_guard_});
 }
 
 Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t stack_size, std::function<void()> body) {
@@ -80,19 +85,35 @@ Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t sta
   }
   // A frame larger than a one-page guard jumps it into whatever lies below and faults
   // there, or not at all; a wide guard (address space only) keeps the fault where the
-  // overflow report recognises it.
-  (void)pthread_attr_setguardsize(&attr, WORKER_STACK_GUARD);
+  // overflow report recognises it. The stack is the process's own, so that the thread
+  // knows where it lies without asking the system, and is used again by later threads;
+  // without memory for one, the system makes it as for any thread.
+  const std::optional<OwnedStack> stack = take_stack(size, WORKER_STACK_GUARD);
+  KnownStack known;
+  if (stack && pthread_attr_setstack(&attr, reinterpret_cast<void*>(stack->base()), stack->usable()) == 0) {
+    known = KnownStack{stack->base(), stack->guard};
+  } else {
+    (void)pthread_attr_setguardsize(&attr, WORKER_STACK_GUARD);
+  }
   auto* data = new StartData{std::move(name), std::move(body)};
   pthread_t handle{};
-  const int rc = start_system_thread(&handle, &attr, thread_start, data);
+  const int rc = start_system_thread(&handle, &attr, thread_start, data, known);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     delete data;
+    if (stack) give_back_stack(*stack);
     return Unexpected<std::error_code>(std::error_code(rc, std::system_category()));
   }
   Thread thread;
   thread.native_ = static_cast<std::uintptr_t>(handle);
   thread.joinable_ = true;
+  if (known.base != 0) {
+    thread.stack_ = stack->mapping;
+    thread.stack_length_ = stack->length;
+    thread.stack_guard_ = stack->guard;
+  } else if (stack) {
+    give_back_stack(*stack);
+  }
   return thread;
 }
 

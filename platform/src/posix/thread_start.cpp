@@ -43,11 +43,11 @@ SystemThreadCreate system_create() {
 
 }  // namespace
 
-int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, void* (*routine)(void*),
-                        void* argument) noexcept {
+int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument,
+                        const KnownStack& stack) noexcept {
   const SystemThreadCreate create = system_create();
   if (create == nullptr) return EAGAIN;
-  return start_wrapped_thread(create, handle, attributes, routine, argument);
+  return start_wrapped_thread(create, handle, attributes, routine, argument, stack);
 }
 
 }  // namespace testrun::platform
