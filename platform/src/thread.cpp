@@ -7,18 +7,14 @@ namespace testrun::platform {
 
 Thread::Thread(Thread&& other) noexcept
     : native_(other.native_),
-      stack_(std::exchange(other.stack_, 0)),
-      stack_length_(std::exchange(other.stack_length_, 0)),
-      stack_guard_(std::exchange(other.stack_guard_, 0)),
+      start_(std::exchange(other.start_, nullptr)),
       joinable_(std::exchange(other.joinable_, false)) {}
 
 Thread& Thread::operator=(Thread&& other) noexcept {
   if (this != &other) {
     detach();
     native_ = other.native_;
-    stack_ = std::exchange(other.stack_, 0);
-    stack_length_ = std::exchange(other.stack_length_, 0);
-    stack_guard_ = std::exchange(other.stack_guard_, 0);
+    start_ = std::exchange(other.start_, nullptr);
     joinable_ = std::exchange(other.joinable_, false);
   }
   return *this;

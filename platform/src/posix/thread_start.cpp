@@ -43,11 +43,17 @@ SystemThreadCreate system_create() {
 
 }  // namespace
 
-int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument,
-                        const KnownStack& stack) noexcept {
+int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, void* (*routine)(void*),
+                        void* argument) noexcept {
   const SystemThreadCreate create = system_create();
   if (create == nullptr) return EAGAIN;
-  return start_wrapped_thread(create, handle, attributes, routine, argument, stack);
+  return start_wrapped_thread(create, handle, attributes, routine, argument);
+}
+
+int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, WrappedStart& start) noexcept {
+  const SystemThreadCreate create = system_create();
+  if (create == nullptr) return EAGAIN;
+  return start_wrapped_thread(create, handle, attributes, start);
 }
 
 }  // namespace testrun::platform

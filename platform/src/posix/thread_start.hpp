@@ -3,14 +3,16 @@
 // of thread_inheritance.hpp, for threads of spawn_thread and threads started elsewhere.
 #include <pthread.h>
 
-#include "stack_guard.hpp"
+#include "wrapped_start.hpp"
 
 namespace testrun::platform {
 
 // Starts routine(argument) on a new thread through the system's own creation call (so
 // that it is wrapped once), after the stack guard and the inheritance are in place.
-// `stack` is the new thread's stack when the caller made it.
-int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument,
-                        const KnownStack& stack = {}) noexcept;
+int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, void* (*routine)(void*),
+                        void* argument) noexcept;
+
+// The same with a record the caller owns (see start_wrapped_thread).
+int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, WrappedStart& start) noexcept;
 
 }  // namespace testrun::platform

@@ -29,11 +29,9 @@ private:
   friend Expected<Thread, std::error_code> spawn_thread(std::string, std::size_t, std::function<void()>);
   void detach();
   std::uintptr_t native_ = 0;  // the system's handle, opaque here
-  // The stack made for the thread where the system lets spawn_thread make it (0 when the
-  // system made it): given back when the thread is joined, left to the thread when detached.
-  std::uintptr_t stack_ = 0;
-  std::size_t stack_length_ = 0;
-  std::size_t stack_guard_ = 0;
+  // What the thread was started with, where the spawning side releases it (null
+  // elsewhere): once the thread is joined, or by the thread itself once it is detached.
+  void* start_ = nullptr;
   bool joinable_ = false;
 };
 
