@@ -62,30 +62,32 @@ platform::IoStatus record_result(Run& run, model::CompletedTest& completed) {
     if (auto error = reports::write_run_log_line(*tally.run_log, completed)) return error;
   }
   if (auto error = run.sink.report_result(completed, tally)) return error;
-  model::TestOutput entry{std::move(completed.test), std::move(completed.captured_output)};
+  // Only what a section of the end may show is kept.
+  const auto entry = [&] { return model::TestOutput{std::move(completed.test), std::move(completed.captured_output)}; };
   std::visit(
       [&](auto& verdict) {
         using V = std::decay_t<decltype(verdict)>;
         if constexpr (std::is_same_v<V, model::Passed>) {
           ++tally.passed;
           // Only the successes section reads these, and it is written only with show_output.
-          if (tally.show_output) tally.successes.push_back(std::move(entry));
+          if (tally.show_output) tally.successes.push_back(entry());
         } else if constexpr (std::is_same_v<V, model::Failed>) {
           ++tally.failed;
-          tally.failures.push_back(std::move(entry));
+          tally.failures.push_back(entry());
         } else if constexpr (std::is_same_v<V, model::FailedWithMessage>) {
           ++tally.failed;
+          model::TestOutput noted = entry();
           // Out of memory loses only the note: the failure is counted all the same.
-          if (entry.output.append("note: ")) (void)entry.output.append(verdict.message);
-          tally.failures.push_back(std::move(entry));
+          if (noted.output.append("note: ")) (void)noted.output.append(verdict.message);
+          tally.failures.push_back(std::move(noted));
         } else if constexpr (std::is_same_v<V, model::Ignored>) {
           ++tally.ignored;
-          tally.ignores.push_back(std::move(entry));
+          tally.ignores.push_back(entry());
         } else if constexpr (std::is_same_v<V, model::Measured>) {
           ++tally.measured;
         } else if constexpr (std::is_same_v<V, model::TimedOut>) {
           ++tally.failed;
-          tally.time_failures.push_back(std::move(entry));
+          tally.time_failures.push_back(entry());
         }
       },
       completed.verdict);

@@ -12,8 +12,8 @@ static_assert(std::is_nothrow_move_constructible_v<model::CompletedTest>);
 
 namespace detail {
 
-model::CompletedTest ChannelState::pop() {
-  model::CompletedTest next = std::move(queue[head++]);
+void ChannelState::drop_front() {
+  ++head;
   if (head == queue.size()) {
     queue.clear();
     head = 0;
@@ -23,7 +23,6 @@ model::CompletedTest ChannelState::pop() {
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
     head = 0;
   }
-  return next;
 }
 
 }  // namespace detail
@@ -50,7 +49,9 @@ ResultReceiver::~ResultReceiver() {
 model::CompletedTest ResultReceiver::recv() {
   std::unique_lock<std::mutex> lock(state_->mutex);
   state_->ready.wait(lock, [&] { return !state_->empty(); });
-  return state_->pop();
+  model::CompletedTest next = std::move(state_->front());
+  state_->drop_front();
+  return next;
 }
 
 std::optional<model::CompletedTest> ResultReceiver::recv_timeout(std::chrono::nanoseconds timeout) {
@@ -59,7 +60,9 @@ std::optional<model::CompletedTest> ResultReceiver::recv_timeout(std::chrono::na
     state_->ready.wait_for(lock, timeout, [&] { return !state_->empty(); });
   }
   if (state_->empty()) return std::nullopt;
-  return state_->pop();
+  std::optional<model::CompletedTest> next(std::in_place, std::move(state_->front()));
+  state_->drop_front();
+  return next;
 }
 
 std::optional<model::CompletedTest> ResultReceiver::try_recv() {

@@ -25,8 +25,10 @@ struct ChannelState {
   bool receiver_alive = true;
 
   bool empty() const { return head == queue.size(); }
-  // The oldest value; the queue must not be empty.
-  model::CompletedTest pop();
+  // The oldest value, and its removal once it has been moved out; the queue must not be
+  // empty.
+  model::CompletedTest& front() { return queue[head]; }
+  void drop_front();
 };
 }  // namespace detail
 
