@@ -247,11 +247,11 @@ std::string capture_out_of_memory_message(std::size_t kept) {
   return "the capture ran out of memory: only the first " + std::to_string(kept) + " bytes the test printed were kept";
 }
 
-// Runs `run` (which turns the body into an outcome) with the thread's output routed to a
-// fresh capture buffer unless capture is off, timed when time limits apply, and sends the
-// assessed result; `adjust` may refine the verdict first.
+// Runs `run` (which turns the body into an outcome) with the thread's output routed to
+// `buffer` (a fresh one when null) unless capture is off, timed when time limits apply, and
+// sends the assessed result; `adjust` may refine the verdict first.
 template <class Run, class Adjust>
-void run_captured(CaseJob& job, Run&& run, Adjust&& adjust) {
+void run_captured(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> buffer, Run&& run, Adjust&& adjust) {
   ResultDelivery delivery(job);
   // Where the thread's end skips every frame, ResultDelivery's among them (Windows).
   const platform::ThreadEndWatch end_watch(&deliver_thread_end, &job);
@@ -259,8 +259,7 @@ void run_captured(CaseJob& job, Run&& run, Adjust&& adjust) {
   std::optional<model::Duration> exec_time;
   std::string_view failure = RUNNER_FAILED;
   try {
-    std::shared_ptr<checks::CaptureBuffer> buffer =
-        job.buffer != nullptr ? job.buffer : std::make_shared<checks::CaptureBuffer>();
+    if (buffer == nullptr) buffer = std::make_shared<checks::CaptureBuffer>();
     delivery.watch(buffer);
     job.capture = buffer.get();
     std::optional<RoutedOutput> routed;
@@ -307,10 +306,10 @@ void run_captured(CaseJob& job, Run&& run, Adjust&& adjust) {
 }
 
 // Benchmarks run on the calling thread; in benchmark mode they are measured.
-void run_benchmark_case(CaseJob& job, const model::Benchmark& bench) {
+void run_benchmark_case(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> buffer, const model::Benchmark& bench) {
   model::BenchSummary summary;
   run_captured(
-      job,
+      job, std::move(buffer),
       [&](const model::TestCase& running) { return run_body(running, [&] { summary = run_benchmark(bench.run); }); },
       [&](model::TestVerdict& verdict) {
         if (std::holds_alternative<model::Passed>(verdict)) verdict = model::Measured{summary};
@@ -365,9 +364,9 @@ model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome
 namespace {
 
 // The job stays where the caller keeps it, for a thread that ends mid-test (ThreadEndWatch).
-void execute_job(CaseJob& job) {
+void execute_job(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> buffer = nullptr) {
   run_captured(
-      job,
+      job, std::move(buffer),
       [](const model::TestCase& running) -> BodyOutcome {
         if (const auto* plain = std::get_if<model::PlainTest>(&running.body)) return run_plain_body(running, *plain);
         if (const auto* bench = std::get_if<model::Benchmark>(&running.body)) {
@@ -412,6 +411,12 @@ struct WorkerState {
   std::shared_ptr<WorkerState> self;
 };
 
+// The capture buffer as those who write into it hold it: sharing the state, never held by
+// the state itself, which would then outlive everyone.
+std::shared_ptr<checks::CaptureBuffer> capture_of(const std::shared_ptr<WorkerState>& state) {
+  return std::shared_ptr<checks::CaptureBuffer>(state, &state->capture);
+}
+
 }  // namespace
 
 platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawner& spawner, std::string name,
@@ -430,7 +435,6 @@ WorkerHandle run_case(const RunContext& run, model::TestId id, model::TestCase t
       CaseJob{id, std::move(test), run.settings.no_capture, run.settings.time_limits, run.sender});
   CaseJob& job = state->job;
   job.keeps_test = true;
-  job.buffer = std::shared_ptr<checks::CaptureBuffer>(state, &state->capture);
   WorkerHandle handle{platform::Thread(), std::shared_ptr<std::atomic<bool>>(state, &state->panicked),
                       std::shared_ptr<CaseJob>(state, &job)};
   if (run.skip || job.test.ignore) {
@@ -438,7 +442,7 @@ WorkerHandle run_case(const RunContext& run, model::TestId id, model::TestCase t
     return handle;
   }
   if (const auto* bench = std::get_if<model::Benchmark>(&job.test.body)) {
-    run_benchmark_case(job, *bench);
+    run_benchmark_case(job, capture_of(state), *bench);
     return handle;
   }
   state->self = state;
@@ -446,7 +450,7 @@ WorkerHandle run_case(const RunContext& run, model::TestId id, model::TestCase t
   auto thread = run.spawner(job.test.name, model::worker_stack_size(), [raw] {
     // Released on every way out of the thread, pthread_exit's unwinding included.
     const std::shared_ptr<WorkerState> owned = std::move(raw->self);
-    run_guarded(owned->panicked, [&] { execute_job(owned->job); });
+    run_guarded(owned->panicked, [&] { execute_job(owned->job, capture_of(owned)); });
   });
   if (thread) {
     handle.thread = std::move(*thread);
@@ -454,7 +458,7 @@ WorkerHandle run_case(const RunContext& run, model::TestId id, model::TestCase t
   }
   state->self.reset();  // no thread took it
   if (thread.error() == std::errc::resource_unavailable_try_again) {
-    execute_job(job);
+    execute_job(job, capture_of(state));
     return handle;
   }
   checks::panic("failed to spawn thread to run test: " + describe_os_error(thread.error()));

@@ -68,8 +68,6 @@ struct CaseJob {
   ResultSender sender;
   // The test's capture while it runs, for a thread that ends mid-test.
   checks::CaptureBuffer* capture = nullptr;
-  // The buffer to capture into; a fresh one when null.
-  std::shared_ptr<checks::CaptureBuffer> buffer = nullptr;
   // The record stays in the job, read only, for whoever started the test (run_case's
   // handle): the result goes without it, and a body that skips says so here instead.
   bool keeps_test = false;
