@@ -67,9 +67,13 @@ std::atomic<bool> g_fatal_end_ran{false};
 std::atomic<bool> g_crash_reported{false};
 std::once_flag g_end_signals_once;
 
+// Asked once: every thread start needs it.
 std::size_t page_size() {
-  const long size = sysconf(_SC_PAGESIZE);
-  return size > 0 ? static_cast<std::size_t>(size) : 4096;
+  static const std::size_t size = [] {
+    const long reported = sysconf(_SC_PAGESIZE);
+    return reported > 0 ? static_cast<std::size_t>(reported) : std::size_t{4096};
+  }();
+  return size;
 }
 
 void write_stderr(const char* bytes, std::size_t length) {

@@ -27,9 +27,13 @@ static_assert(sizeof(pthread_t) <= sizeof(std::uintptr_t), "the handle must fit 
 
 pthread_t native_of(std::uintptr_t native) { return static_cast<pthread_t>(native); }
 
+// Asked once: every thread start needs it.
 std::size_t page_size() {
-  const long size = sysconf(_SC_PAGESIZE);
-  return size > 0 ? static_cast<std::size_t>(size) : 4096;
+  static const std::size_t size = [] {
+    const long reported = sysconf(_SC_PAGESIZE);
+    return reported > 0 ? static_cast<std::size_t>(reported) : std::size_t{4096};
+  }();
+  return size;
 }
 
 // Everything a spawned thread starts with, in one allocation that the spawning side makes
