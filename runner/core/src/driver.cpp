@@ -143,6 +143,20 @@ platform::IoStatus report_timeouts(Run& run, std::vector<RunningEntry>& running,
   return std::nullopt;
 }
 
+// Joins the test's worker and records the result; `stop` tells whether fail-fast ends the
+// run with it.
+platform::IoStatus finish_test(Run& run, std::vector<RunningEntry>& running, model::CompletedTest& completed,
+                               bool& stop) {
+  const auto found =
+      std::find_if(running.begin(), running.end(), [&](const RunningEntry& entry) { return entry.id == completed.id; });
+  if (found == running.end()) checks::panic("received a result for a test that is not running");
+  WorkerHandle worker = std::move(found->worker);
+  running.erase(found);
+  join_worker(std::move(worker), completed);
+  stop = stops_fail_fast(run.settings, completed.verdict);
+  return record_result(run, completed);
+}
+
 // left_running: fail-fast cut the loop short while tests were still running.
 std::optional<platform::IoError> parallel_loop(Run& run, std::vector<PlannedTest>& pending, std::size_t threads,
                                                bool& left_running) {
@@ -151,6 +165,7 @@ std::optional<platform::IoError> parallel_loop(Run& run, std::vector<PlannedTest
   std::vector<RunningEntry> running;
   running.reserve(threads);
   std::size_t next = 0;
+  bool stop = false;
   while (!running.empty() || next < pending.size()) {
     while (running.size() < threads && next < pending.size()) {
       PlannedTest& planned = pending[next++];
@@ -161,25 +176,25 @@ std::optional<platform::IoError> parallel_loop(Run& run, std::vector<PlannedTest
       running.push_back({planned.id, run_case(run.cases, planned.id, std::move(planned.test)), deadline});
     }
 
-    std::optional<model::CompletedTest> completed;
-    while (!completed) {
+    // The next result, recorded where it was received (it is not moved on), with a warning
+    // for each test whose deadline passes while the driver waits.
+    platform::IoStatus error;
+    for (;;) {
       const std::optional<Clock::time_point> deadline = next_deadline(running);
       if (!deadline) {
-        completed = run.receiver->recv();
+        model::CompletedTest completed = run.receiver->recv();
+        error = finish_test(run, running, completed, stop);
         break;
       }
-      completed = run.receiver->recv_timeout(*deadline - options.now());
-      if (auto error = report_timeouts(run, running, options.now())) return error;
+      std::optional<model::CompletedTest> completed = run.receiver->recv_timeout(*deadline - options.now());
+      error = report_timeouts(run, running, options.now());
+      if (error) break;
+      if (completed) {
+        error = finish_test(run, running, *completed, stop);
+        break;
+      }
     }
-
-    const auto found = std::find_if(running.begin(), running.end(),
-                                    [&](const RunningEntry& entry) { return entry.id == completed->id; });
-    if (found == running.end()) checks::panic("received a result for a test that is not running");
-    WorkerHandle worker = std::move(found->worker);
-    running.erase(found);
-    join_worker(std::move(worker), *completed);
-    const bool stop = stops_fail_fast(run.settings, completed->verdict);
-    if (auto error = record_result(run, *completed)) return error;
+    if (error) return error;
     if (stop) {
       left_running = !running.empty();
       break;

@@ -404,7 +404,8 @@ void run_guarded(std::atomic<bool>& panicked, Body&& body) {
 // a plain pointer, which std::function keeps without allocating; the thread's own
 // reference waits in `self` until the thread takes it.
 struct WorkerState {
-  explicit WorkerState(CaseJob case_job) : job(std::move(case_job)) {}
+  WorkerState(const RunContext& run, model::TestId id, model::TestCase&& test)
+      : job{id, std::move(test), run.settings.no_capture, run.settings.time_limits, run.sender} {}
   CaseJob job;
   checks::CaptureBuffer capture;
   std::atomic<bool> panicked{false};
@@ -431,8 +432,7 @@ platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawn
 WorkerHandle run_case(const RunContext& run, model::TestId id, model::TestCase test) {
   // Shared with the thread so that the test is still here when creation fails, and with
   // the handle, which keeps the record.
-  auto state = std::make_shared<WorkerState>(
-      CaseJob{id, std::move(test), run.settings.no_capture, run.settings.time_limits, run.sender});
+  auto state = std::make_shared<WorkerState>(run, id, std::move(test));
   CaseJob& job = state->job;
   job.keeps_test = true;
   WorkerHandle handle{platform::Thread(), std::shared_ptr<std::atomic<bool>>(state, &state->panicked),
