@@ -27,6 +27,14 @@ std::size_t fill_stack(std::size_t bytes, unsigned char pattern) {
   return deeper + wrong;
 }
 
+// How much of its stack a thread fills: ThreadSanitizer keeps its own thread data, which
+// is large, on the thread's stack.
+#ifdef RUNNING_UNDER_SANITIZER
+constexpr std::size_t FILLED_PART = 8;
+#else
+constexpr std::size_t FILLED_PART = 2;
+#endif
+
 // Threads started one after another, joined in turn and a few at a time, each get the whole
 // stack they asked for, of any size, with nobody else on it.
 TEST(SpawnThread, EveryThreadGetsTheWholeStackItAskedFor) {
@@ -41,7 +49,7 @@ TEST(SpawnThread, EveryThreadGetsTheWholeStackItAskedFor) {
           std::size_t seen = smallest.load();
           while (reported < seen && !smallest.compare_exchange_weak(seen, reported)) {
           }
-          wrong += fill_stack(stack_size / 2, static_cast<unsigned char>(0x40 + t));
+          wrong += fill_stack(stack_size / FILLED_PART, static_cast<unsigned char>(0x40 + t));
         });
         ASSERT_TRUE(thread.has_value());
         threads.push_back(std::move(*thread));
@@ -61,7 +69,7 @@ TEST(SpawnThread, ADroppedHandleLetsItsThreadFinish) {
   {
     auto running = testrun::platform::spawn_thread("let_go", 1 << 20, [&, started = go.get_future().share()] {
       started.wait();
-      (void)fill_stack(std::size_t{256} << 10, 0x5A);
+      (void)fill_stack(std::size_t{64} << 10, 0x5A);
       finished.set_value();
     });
     ASSERT_TRUE(running.has_value());
@@ -75,7 +83,7 @@ TEST(SpawnThread, ADroppedHandleLetsItsThreadFinish) {
   ended.get_future().wait();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   *done = testrun::platform::Thread();  // detaches the ended thread
-  auto after = testrun::platform::spawn_thread("after", 1 << 20, [] { (void)fill_stack(std::size_t{256} << 10, 1); });
+  auto after = testrun::platform::spawn_thread("after", 1 << 20, [] { (void)fill_stack(std::size_t{64} << 10, 1); });
   ASSERT_TRUE(after.has_value());
   after->join();
 }

@@ -121,7 +121,8 @@ Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t sta
   // there, or not at all; a wide guard (address space only) keeps the fault where the
   // overflow report recognises it. The stack is the process's own, so that the thread
   // knows where it lies without asking the system, and is used again by later threads;
-  // without memory for one, the system makes it as for any thread.
+  // without memory for one, or under a sanitizer that resizes stacks, the system makes it
+  // as for any thread.
   StartData* data = nullptr;
   try {
     data = new StartData(std::move(name), std::move(body));
@@ -132,7 +133,7 @@ Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t sta
   data->start.routine = thread_start;
   data->start.argument = data;
   data->start.done = thread_done;
-  data->stack = take_stack(size, WORKER_STACK_GUARD);
+  if (!thread_creation_is_intercepted()) data->stack = take_stack(size, WORKER_STACK_GUARD);
   if (data->stack &&
       pthread_attr_setstack(&attr, reinterpret_cast<void*>(data->stack->base()), data->stack->usable()) == 0) {
     data->start.stack = KnownStack{data->stack->base(), data->stack->guard};

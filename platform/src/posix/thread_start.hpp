@@ -15,4 +15,9 @@ int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, voi
 // The same with a record the caller owns (see start_wrapped_thread).
 int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, WrappedStart& start) noexcept;
 
+// Whether a sanitizer runtime's interceptor stands between the process and the system's
+// thread creation. It may enlarge a new thread's stack for its own thread-local data, which
+// a stack the caller made cannot grow to hold.
+bool thread_creation_is_intercepted() noexcept;
+
 }  // namespace testrun::platform
