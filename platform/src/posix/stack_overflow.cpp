@@ -67,9 +67,13 @@ std::atomic<bool> g_fatal_end_ran{false};
 std::atomic<bool> g_crash_reported{false};
 std::once_flag g_end_signals_once;
 
+// Asked once: every thread start needs it.
 std::size_t page_size() {
-  const long size = sysconf(_SC_PAGESIZE);
-  return size > 0 ? static_cast<std::size_t>(size) : 4096;
+  static const std::size_t size = [] {
+    const long reported = sysconf(_SC_PAGESIZE);
+    return reported > 0 ? static_cast<std::size_t>(reported) : std::size_t{4096};
+  }();
+  return size;
 }
 
 void write_stderr(const char* bytes, std::size_t length) {
@@ -240,6 +244,14 @@ void record_guard(bool main_thread) {
   t_guard.high = base + guard;
 }
 
+// The guard range of a thread whose stack's maker knows it, as record_guard derives it.
+void record_known_guard(const KnownStack& known) {
+  const std::size_t guard = std::max(known.guard, page_size());
+  const std::size_t below = guard + OVERFLOW_REACH;
+  t_guard.low = known.base > below ? known.base - below : 0;
+  t_guard.high = known.base + guard;
+}
+
 // Alternate signal stacks are kept for the next thread instead of being unmapped: a
 // munmap in a process with several threads costs a TLB shootdown on every core, and a
 // test run creates one thread per test.
@@ -322,9 +334,15 @@ void run_fatal_end_hook(const char* cause) {
   hook(cause);
 }
 
-void guard_thread_stack() {
+void guard_thread_stack(const KnownStack& known) {
   install_altstack();
-  record_guard(false);
+  // pthread_getattr_np also reads the thread's processor affinity, which costs a system
+  // call and several allocations on every thread.
+  if (known.base != 0) {
+    record_known_guard(known);
+  } else {
+    record_guard(false);
+  }
 }
 
 void release_thread_stack_guard() {

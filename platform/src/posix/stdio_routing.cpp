@@ -1,6 +1,7 @@
 #include "testrun/platform/stdio_routing.hpp"
 
 #include <stdio.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -90,18 +91,35 @@ bool open_routed(RoutedStream& routed, int& descriptor) {
   return true;
 }
 
+// glibc's buffering flags in a stream's _flags (libio.h, unchanged since the start).
+constexpr int STREAM_UNBUFFERED = 0x0002;
+constexpr int STREAM_LINE_BUFFERED = 0x0200;
+
+// Whether the stream buffers nothing, as setvbuf(_IONBF) leaves it: unbuffered, not line
+// buffered, and writing through its one-byte buffer of its own.
+bool is_unbuffered(const FILE* stream) {
+  return (stream->_flags & (STREAM_UNBUFFERED | STREAM_LINE_BUFFERED)) == STREAM_UNBUFFERED &&
+         stream->_IO_buf_base == stream->_shortbuf;
+}
+
 // Flushes what a test left in the stream, then hands the variable a routed stream that
 // is as the routing made it: unbuffered and unoriented, or a fresh one when the test
 // reopened or re-oriented it. A replaced stream is left allocated, since other threads
-// may still hold it.
+// may still hold it. A routed stream that nothing changed is only looked at: most tests
+// leave both alone, and each call would take the stream's lock.
 void restore(FILE*& variable, RoutedStream& routed, int& descriptor) {
-  if (variable != nullptr) fflush(variable);
-  if (variable != routed.stream) fflush(routed.stream);
-  if (operations_of(routed.stream) != routed.operations) {
+  const bool reopened = operations_of(routed.stream) != routed.operations;
+  // A routed stream as the routing made it has nothing to flush but the bytes it holds.
+  const auto needs_flush = [&](FILE* stream) {
+    return stream != routed.stream || reopened || stream->_mode != 0 || __fpending(stream) != 0;
+  };
+  if (variable != nullptr && needs_flush(variable)) fflush(variable);
+  if (variable != routed.stream && needs_flush(routed.stream)) fflush(routed.stream);
+  if (reopened) {
     RoutedStream fresh;
     if (open_routed(fresh, descriptor)) routed = fresh;
   } else {
-    setvbuf(routed.stream, nullptr, _IONBF, 0);
+    if (!is_unbuffered(routed.stream)) setvbuf(routed.stream, nullptr, _IONBF, 0);
     if (routed.stream->_mode != 0) routed.stream->_mode = 0;
   }
   if (variable != routed.stream) variable = routed.stream;

@@ -14,13 +14,19 @@ namespace testrun::platform {
 namespace {
 
 constexpr std::size_t SIGNAL_NAME_CAPACITY = 256;
+// The kernel keeps this many bytes of a name, and a terminating zero.
+constexpr std::size_t KERNEL_NAME_CAPACITY = 15;
 
-// A plain pointer, released by forget_current_thread_name: exit() destroys the calling
-// thread's thread_local objects before the exit handlers that name the thread run, and a
-// thread's end destroys them before the process's end when it was the last thread.
-thread_local std::string* t_name = nullptr;
+// The name as given: its first bytes in t_signal_name, which the stack-overflow handler
+// reads, and the whole of it on the heap only when it does not fit there, so naming a
+// thread costs no allocation. The heap copy is a plain pointer, released by
+// forget_current_thread_name: exit() destroys the calling thread's thread_local objects
+// before the exit handlers that name the thread run, and a thread's end destroys them
+// before the process's end when it was the last thread.
+thread_local std::string* t_long_name = nullptr;
 thread_local char t_signal_name[SIGNAL_NAME_CAPACITY];
 thread_local std::size_t t_signal_name_len = 0;
+thread_local bool t_named = false;
 
 }  // namespace
 
@@ -30,29 +36,37 @@ const char* signal_safe_thread_name(std::size_t& length) {
 }
 
 void forget_current_thread_name() {
-  delete t_name;
-  t_name = nullptr;
+  delete t_long_name;
+  t_long_name = nullptr;
   t_signal_name_len = 0;
+  t_named = false;
 }
 
 std::optional<std::string_view> current_thread_name() {
-  if (t_name == nullptr) return std::nullopt;
-  return std::string_view(*t_name);
+  if (!t_named) return std::nullopt;
+  if (t_long_name != nullptr) return std::string_view(*t_long_name);
+  return std::string_view(t_signal_name, t_signal_name_len);
 }
 
 void set_current_thread_name(std::string_view name) {
-  if (t_name == nullptr) {
-    t_name = new std::string(name);
+  if (name.size() <= SIGNAL_NAME_CAPACITY) {
+    delete t_long_name;
+    t_long_name = nullptr;
+  } else if (t_long_name == nullptr) {
+    t_long_name = new std::string(name);
   } else {
-    t_name->assign(name);
+    t_long_name->assign(name);
   }
   t_signal_name_len = std::min(name.size(), SIGNAL_NAME_CAPACITY);
   std::memcpy(t_signal_name, name.data(), t_signal_name_len);
-  // The kernel keeps 15 bytes; cut on a character boundary so tools show valid UTF-8.
-  std::size_t cut = std::min<std::size_t>(name.size(), 15);
+  t_named = true;
+  // Cut on a character boundary so tools show valid UTF-8.
+  std::size_t cut = std::min(name.size(), KERNEL_NAME_CAPACITY);
   while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-  const std::string kernel_name(name.substr(0, cut));
-  pthread_setname_np(pthread_self(), kernel_name.c_str());
+  char kernel_name[KERNEL_NAME_CAPACITY + 1];
+  std::memcpy(kernel_name, name.data(), cut);
+  kernel_name[cut] = '\0';
+  pthread_setname_np(pthread_self(), kernel_name);
 }
 
 std::uint64_t current_thread_id() { return static_cast<std::uint64_t>(syscall(SYS_gettid)); }

@@ -50,6 +50,14 @@ int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, voi
   return start_wrapped_thread(create, handle, attributes, routine, argument);
 }
 
+bool thread_creation_is_intercepted() noexcept { return &__interceptor_pthread_create != nullptr; }
+
+int start_system_thread(pthread_t* handle, const pthread_attr_t* attributes, WrappedStart& start) noexcept {
+  const SystemThreadCreate create = system_create();
+  if (create == nullptr) return EAGAIN;
+  return start_wrapped_thread(create, handle, attributes, start);
+}
+
 }  // namespace testrun::platform
 
 // noexcept as the system's declaration says.

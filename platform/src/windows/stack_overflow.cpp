@@ -184,7 +184,9 @@ void run_fatal_end_hook(const char* cause) {
   hook(cause);
 }
 
-void guard_thread_stack() {
+// The system reports the limits of every thread's stack cheaply: what its maker knows adds
+// nothing.
+void guard_thread_stack(const KnownStack&) {
   // Where the system grows stacks page by page, it raises the overflow with this much
   // stack left for the handler.
   ULONG guarantee = HANDLER_STACK;

@@ -18,10 +18,14 @@ namespace {
 // Only plain pointers are thread_local here: with MinGW's emulated TLS, destroying
 // thread_local objects at a thread's end corrupted the heap now and then while other threads
 // ran.
-// The routing this thread set itself (set_output_capture): heap-held, released when the
-// thread routes its output back to the console, as every test's end does, or when the
-// thread's own code is done (InheritedCapture).
+// The routing this thread set itself (set_output_capture), released when the thread routes
+// its output back to the console, as every test's end does, or when the thread's own code
+// is done (InheritedCapture). It is held in t_spare while there is one, else on the heap.
 thread_local std::shared_ptr<CaptureBuffer>* t_owned = nullptr;
+// Storage for that routing which the thread's InheritedCapture lends for as long as the
+// thread's own code runs, so that routing a started thread's output allocates nothing;
+// null on threads the platform did not start (the initial one).
+thread_local std::shared_ptr<CaptureBuffer>* t_spare = nullptr;
 // The routing in force, never pointing at an empty one: *t_owned, or the buffer inherited
 // from the thread that started this one; nullptr when output goes to the console.
 thread_local const std::shared_ptr<CaptureBuffer>* t_routing = nullptr;
@@ -73,19 +77,22 @@ class InheritedCapture final : public platform::InheritedContext {
 public:
   explicit InheritedCapture(std::shared_ptr<CaptureBuffer> buffer) : buffer_(std::move(buffer)) {}
   void enter() override {
+    t_spare = &own_;
     if (buffer_ != nullptr) t_routing = &buffer_;
   }
   void leave() override {
     if (t_owned != nullptr) {
       (void)set_output_capture(nullptr);
-      return;
+    } else if (t_routing == &buffer_) {
+      // Unless the thread routed its output elsewhere since.
+      t_routing = nullptr;
     }
-    // Unless the thread routed its output elsewhere since.
-    if (t_routing == &buffer_) t_routing = nullptr;
+    t_spare = nullptr;
   }
 
 private:
   std::shared_ptr<CaptureBuffer> buffer_;
+  std::shared_ptr<CaptureBuffer> own_;  // the routing the thread sets itself
 };
 
 // From the start of the process, so that every thread, the first test's worker among
@@ -101,6 +108,7 @@ const bool g_threads_inherit_capture =
 const bool g_forks_write_through = platform::on_forked_child([] {
   t_routing = nullptr;
   t_owned = nullptr;
+  t_spare = nullptr;
 });
 
 std::terminate_handler g_previous_terminate = nullptr;
@@ -151,10 +159,17 @@ std::shared_ptr<CaptureBuffer> set_output_capture(std::shared_ptr<CaptureBuffer>
   t_routing = nullptr;  // never left pointing at a routing on its way out
   if (t_owned != nullptr) {
     previous = std::move(*t_owned);
-    delete t_owned;
+    if (t_owned != t_spare) delete t_owned;
     t_owned = nullptr;
   }
-  if (buffer != nullptr) t_owned = new std::shared_ptr<CaptureBuffer>(std::move(buffer));
+  if (buffer != nullptr) {
+    if (t_spare != nullptr) {
+      *t_spare = std::move(buffer);
+      t_owned = t_spare;
+    } else {
+      t_owned = new std::shared_ptr<CaptureBuffer>(std::move(buffer));
+    }
+  }
   t_routing = t_owned;
   return previous;
 }

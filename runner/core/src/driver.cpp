@@ -1,10 +1,10 @@
 #include "testrun/runner/driver.hpp"
 
-#include <deque>
-#include <map>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/failure_texts.hpp"
@@ -56,36 +56,39 @@ struct Run {
 };
 
 // Run log line, then the sink, then the tally (the sink sees the tally before this result).
-platform::IoStatus record_result(Run& run, model::CompletedTest completed) {
+// What the tally keeps is moved out of `completed`.
+platform::IoStatus record_result(Run& run, model::CompletedTest& completed) {
   model::RunTally& tally = run.tally;
   if (tally.run_log) {
     if (auto error = reports::write_run_log_line(*tally.run_log, completed)) return error;
   }
   if (auto error = run.sink.report_result(completed, tally)) return error;
-  model::TestOutput entry{std::move(completed.test), std::move(completed.captured_output)};
+  // Only what a section of the end may show is kept.
+  const auto entry = [&] { return model::TestOutput{std::move(completed.test), std::move(completed.captured_output)}; };
   std::visit(
       [&](auto& verdict) {
         using V = std::decay_t<decltype(verdict)>;
         if constexpr (std::is_same_v<V, model::Passed>) {
           ++tally.passed;
           // Only the successes section reads these, and it is written only with show_output.
-          if (tally.show_output) tally.successes.push_back(std::move(entry));
+          if (tally.show_output) tally.successes.push_back(entry());
         } else if constexpr (std::is_same_v<V, model::Failed>) {
           ++tally.failed;
-          tally.failures.push_back(std::move(entry));
+          tally.failures.push_back(entry());
         } else if constexpr (std::is_same_v<V, model::FailedWithMessage>) {
           ++tally.failed;
+          model::TestOutput noted = entry();
           // Out of memory loses only the note: the failure is counted all the same.
-          if (entry.output.append("note: ")) (void)entry.output.append(verdict.message);
-          tally.failures.push_back(std::move(entry));
+          if (noted.output.append("note: ")) (void)noted.output.append(verdict.message);
+          tally.failures.push_back(std::move(noted));
         } else if constexpr (std::is_same_v<V, model::Ignored>) {
           ++tally.ignored;
-          tally.ignores.push_back(std::move(entry));
+          tally.ignores.push_back(entry());
         } else if constexpr (std::is_same_v<V, model::Measured>) {
           ++tally.measured;
         } else if constexpr (std::is_same_v<V, model::TimedOut>) {
           ++tally.failed;
-          tally.time_failures.push_back(std::move(entry));
+          tally.time_failures.push_back(entry());
         }
       },
       completed.verdict);
@@ -97,11 +100,11 @@ platform::IoStatus record_result(Run& run, model::CompletedTest completed) {
 std::optional<platform::IoError> run_in_turn(Run& run, const RunContext& cases, PlannedTest& planned,
                                              bool& failed_fast) {
   if (auto error = run.sink.report_start(planned.test)) return error;
-  std::optional<WorkerHandle> worker = run_case(cases, planned.id, std::move(planned.test));
+  WorkerHandle worker = run_case(cases, planned.id, std::move(planned.test));
   model::CompletedTest completed = run.receiver->recv();
   join_worker(std::move(worker), completed);
   failed_fast = stops_fail_fast(run.settings, completed.verdict);
-  return record_result(run, std::move(completed));
+  return record_result(run, completed);
 }
 
 std::optional<platform::IoError> sequential_loop(Run& run, std::vector<PlannedTest>& pending) {
@@ -113,60 +116,86 @@ std::optional<platform::IoError> sequential_loop(Run& run, std::vector<PlannedTe
   return std::nullopt;
 }
 
-struct WarningEntry {
+// A test handed to a worker whose result has not been received yet. Its record stays with
+// the worker's job until then, so a warning reads it there instead of from a copy.
+struct RunningEntry {
   model::TestId id;
-  model::TestCase test;
-  Clock::time_point deadline;
+  WorkerHandle worker;
+  Clock::time_point deadline;  // of its one warning
+  bool warned = false;
 };
+
+// The earliest warning deadline still to come, if any.
+std::optional<Clock::time_point> next_deadline(const std::vector<RunningEntry>& running) {
+  std::optional<Clock::time_point> next;
+  for (const RunningEntry& entry : running) {
+    if (!entry.warned && (!next || entry.deadline < *next)) next = entry.deadline;
+  }
+  return next;
+}
+
+// Warns, in start order, of every running test whose deadline has come, once each.
+platform::IoStatus report_timeouts(Run& run, std::vector<RunningEntry>& running, Clock::time_point now) {
+  for (RunningEntry& entry : running) {
+    if (entry.warned || entry.deadline > now) continue;
+    entry.warned = true;
+    if (auto error = run.sink.report_timeout(entry.worker.job->test)) return error;
+  }
+  return std::nullopt;
+}
+
+// Joins the test's worker and records the result; `stop` tells whether fail-fast ends the
+// run with it.
+platform::IoStatus finish_test(Run& run, std::vector<RunningEntry>& running, model::CompletedTest& completed,
+                               bool& stop) {
+  const auto found =
+      std::find_if(running.begin(), running.end(), [&](const RunningEntry& entry) { return entry.id == completed.id; });
+  if (found == running.end()) checks::panic("received a result for a test that is not running");
+  WorkerHandle worker = std::move(found->worker);
+  running.erase(found);
+  join_worker(std::move(worker), completed);
+  stop = stops_fail_fast(run.settings, completed.verdict);
+  return record_result(run, completed);
+}
 
 // left_running: fail-fast cut the loop short while tests were still running.
 std::optional<platform::IoError> parallel_loop(Run& run, std::vector<PlannedTest>& pending, std::size_t threads,
                                                bool& left_running) {
   const DriverOptions& options = run.options;
-  std::map<model::TestId, std::optional<WorkerHandle>> running;
-  std::deque<WarningEntry> warnings;
-  std::size_t in_flight = 0;
+  // In start order; never more than `threads` entries.
+  std::vector<RunningEntry> running;
+  running.reserve(threads);
   std::size_t next = 0;
-  while (in_flight > 0 || next < pending.size()) {
-    while (in_flight < threads && next < pending.size()) {
+  bool stop = false;
+  while (!running.empty() || next < pending.size()) {
+    while (running.size() < threads && next < pending.size()) {
       PlannedTest& planned = pending[next++];
       const Clock::time_point deadline = options.now() + options.warning_limit;
       if (auto error = run.sink.report_start(planned.test)) return error;
-      const model::TestId id = planned.id;
-      model::TestCase copy = planned.test;
-      // The entry goes in before the worker exists: a test that runs on this thread (no
-      // thread could be created) has already sent its result when run_case returns.
-      running[id] = std::nullopt;
-      running[id] = run_case(run.cases, id, std::move(planned.test));
-      warnings.push_back({id, std::move(copy), deadline});
-      ++in_flight;
+      // A test that runs on this thread (no thread could be created) has already sent its
+      // result when run_case returns; its entry is found all the same.
+      running.push_back({planned.id, run_case(run.cases, planned.id, std::move(planned.test)), deadline});
     }
 
-    std::optional<model::CompletedTest> completed;
-    while (!completed) {
-      if (warnings.empty()) {
-        completed = run.receiver->recv();
+    // The next result, recorded where it was received (it is not moved on), with a warning
+    // for each test whose deadline passes while the driver waits.
+    platform::IoStatus error;
+    for (;;) {
+      const std::optional<Clock::time_point> deadline = next_deadline(running);
+      if (!deadline) {
+        model::CompletedTest completed = run.receiver->recv();
+        error = finish_test(run, running, completed, stop);
         break;
       }
-      completed = run.receiver->recv_timeout(warnings.front().deadline - options.now());
-      const Clock::time_point now = options.now();
-      while (!warnings.empty() && warnings.front().deadline <= now) {
-        WarningEntry expired = std::move(warnings.front());
-        warnings.pop_front();
-        if (running.contains(expired.id)) {
-          if (auto error = run.sink.report_timeout(expired.test)) return error;
-        }
+      std::optional<model::CompletedTest> completed = run.receiver->recv_timeout(*deadline - options.now());
+      error = report_timeouts(run, running, options.now());
+      if (error) break;
+      if (completed) {
+        error = finish_test(run, running, *completed, stop);
+        break;
       }
     }
-
-    auto found = running.find(completed->id);
-    if (found == running.end()) checks::panic("received a result for a test that is not running");
-    std::optional<WorkerHandle> worker = std::move(found->second);
-    running.erase(found);
-    join_worker(std::move(worker), *completed);
-    const bool stop = stops_fail_fast(run.settings, completed->verdict);
-    if (auto error = record_result(run, std::move(*completed))) return error;
-    --in_flight;
+    if (error) return error;
     if (stop) {
       left_running = !running.empty();
       break;

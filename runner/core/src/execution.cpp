@@ -118,10 +118,10 @@ constexpr std::string_view RESULT_OUT_OF_MEMORY =
   platform::flush_and_exit(101);
 }
 
-// Queues the result; false when the driver is gone. Out of memory, it drops the captured
-// output, the likely cause, and sends the test failed for it; when even that fails, the run
-// ends with a message.
-bool queue_result(const ResultSender& sender, model::CompletedTest& completed) noexcept {
+// Queues the result of the named test; false when the driver is gone. Out of memory, it
+// drops the captured output, the likely cause, and sends the test failed for it; when even
+// that fails, the run ends with a message.
+bool queue_result(const ResultSender& sender, model::CompletedTest& completed, std::string_view test_name) noexcept {
   try {
     return sender.send(std::move(completed));
   } catch (...) {
@@ -132,11 +132,20 @@ bool queue_result(const ResultSender& sender, model::CompletedTest& completed) n
     return sender.send(std::move(completed));
   } catch (...) {
   }
-  end_run_undelivered(completed.test.name);
+  end_run_undelivered(test_name);
 }
 
-void send_result(const ResultSender& sender, model::CompletedTest completed) {
-  if (!queue_result(sender, completed)) checks::panic("failed to send the test result: the run driver is gone");
+void send_result(const ResultSender& sender, model::CompletedTest completed, std::string_view test_name) {
+  if (!queue_result(sender, completed, test_name)) {
+    checks::panic("failed to send the test result: the run driver is gone");
+  }
+}
+
+// What a result carries of the record: all of it, or nothing when the record stays in the
+// job for whoever started the test.
+model::TestCase record_for_result(CaseJob& job) {
+  if (job.keeps_test) return model::TestCase{};
+  return std::move(job.test);
 }
 
 // The thread that ran the job ended in the middle of the test without unwinding: the test
@@ -145,10 +154,10 @@ void send_result(const ResultSender& sender, model::CompletedTest completed) {
 void deliver_thread_end(void* context) noexcept {
   CaseJob& job = *static_cast<CaseJob*>(context);
   try {
-    model::CompletedTest completed{job.id, std::move(job.test), model::Failed{}, std::nullopt,
+    model::CompletedTest completed{job.id, record_for_result(job), model::Failed{}, std::nullopt,
                                    job.capture != nullptr ? job.capture->take() : platform::ByteBuffer()};
     completed.verdict = model::FailedWithMessage{std::string(THREAD_EXITED)};
-    (void)queue_result(job.sender, completed);
+    (void)queue_result(job.sender, completed, job.keeps_test ? std::string_view(job.test.name) : completed.test.name);
   } catch (...) {
     // The test's result is lost; the driver's wait for it says which test it was.
   }
@@ -174,8 +183,8 @@ public:
   // Panics when the driver is gone.
   void deliver(model::TestVerdict verdict, std::optional<model::Duration> exec_time) {
     sent_ = true;
-    model::CompletedTest completed{job_.id, std::move(job_.test), std::move(verdict), exec_time, take_output()};
-    if (!queue_result(job_.sender, completed)) {
+    model::CompletedTest completed{job_.id, record_for_result(job_), std::move(verdict), exec_time, take_output()};
+    if (!queue_result(job_.sender, completed, test_name(completed))) {
       checks::panic("failed to send the test result: the run driver is gone");
     }
   }
@@ -183,17 +192,20 @@ public:
   // The test fails with the reason; a driver that is gone waits for nothing.
   void deliver_failure(std::string_view reason) noexcept {
     sent_ = true;
-    model::CompletedTest completed{job_.id, std::move(job_.test), model::Failed{}, std::nullopt, take_output()};
+    model::CompletedTest completed{job_.id, record_for_result(job_), model::Failed{}, std::nullopt, take_output()};
     try {
       completed.verdict = model::FailedWithMessage{std::string(reason)};
     } catch (...) {
       // Failed all the same; the reason needs memory that is not there.
     }
-    (void)queue_result(job_.sender, completed);
+    (void)queue_result(job_.sender, completed, test_name(completed));
   }
 
 private:
   platform::ByteBuffer take_output() noexcept { return buffer_ != nullptr ? buffer_->take() : platform::ByteBuffer(); }
+  std::string_view test_name(const model::CompletedTest& completed) const noexcept {
+    return job_.keeps_test ? std::string_view(job_.test.name) : std::string_view(completed.test.name);
+  }
 
   CaseJob& job_;
   std::shared_ptr<checks::CaptureBuffer> buffer_;
@@ -235,11 +247,11 @@ std::string capture_out_of_memory_message(std::size_t kept) {
   return "the capture ran out of memory: only the first " + std::to_string(kept) + " bytes the test printed were kept";
 }
 
-// Runs `run` (which turns the body into an outcome) with the thread's output routed to a
-// fresh capture buffer unless capture is off, timed when time limits apply, and sends the
-// assessed result; `adjust` may refine the verdict first.
+// Runs `run` (which turns the body into an outcome) with the thread's output routed to
+// `buffer` (a fresh one when null) unless capture is off, timed when time limits apply, and
+// sends the assessed result; `adjust` may refine the verdict first.
 template <class Run, class Adjust>
-void run_captured(CaseJob& job, Run&& run, Adjust&& adjust) {
+void run_captured(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> buffer, Run&& run, Adjust&& adjust) {
   ResultDelivery delivery(job);
   // Where the thread's end skips every frame, ResultDelivery's among them (Windows).
   const platform::ThreadEndWatch end_watch(&deliver_thread_end, &job);
@@ -247,7 +259,7 @@ void run_captured(CaseJob& job, Run&& run, Adjust&& adjust) {
   std::optional<model::Duration> exec_time;
   std::string_view failure = RUNNER_FAILED;
   try {
-    auto buffer = std::make_shared<checks::CaptureBuffer>();
+    if (buffer == nullptr) buffer = std::make_shared<checks::CaptureBuffer>();
     delivery.watch(buffer);
     job.capture = buffer.get();
     std::optional<RoutedOutput> routed;
@@ -262,7 +274,14 @@ void run_captured(CaseJob& job, Run&& run, Adjust&& adjust) {
     checks::restore_standard_streams();
     if (routed) routed->restore();
     // Every sink shows an ignored test's reason from the case itself.
-    if (const auto* skipped = std::get_if<SkippedBody>(&outcome)) job.test.ignore_message = skipped->reason;
+    if (const auto* skipped = std::get_if<SkippedBody>(&outcome)) {
+      if (job.keeps_test) {
+        job.skipped = true;
+        job.skip_reason = skipped->reason;
+      } else {
+        job.test.ignore_message = skipped->reason;
+      }
+    }
     model::TestVerdict assessed = assess_outcome(job.test, outcome, job.time_limits, exec_time);
     adjust(assessed);
     // What the test printed is not all there: whatever the verdict, it cannot stand.
@@ -287,10 +306,10 @@ void run_captured(CaseJob& job, Run&& run, Adjust&& adjust) {
 }
 
 // Benchmarks run on the calling thread; in benchmark mode they are measured.
-void run_benchmark_case(CaseJob job, const model::Benchmark& bench) {
+void run_benchmark_case(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> buffer, const model::Benchmark& bench) {
   model::BenchSummary summary;
   run_captured(
-      job,
+      job, std::move(buffer),
       [&](const model::TestCase& running) { return run_body(running, [&] { summary = run_benchmark(bench.run); }); },
       [&](model::TestVerdict& verdict) {
         if (std::holds_alternative<model::Passed>(verdict)) verdict = model::Measured{summary};
@@ -345,9 +364,9 @@ model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome
 namespace {
 
 // The job stays where the caller keeps it, for a thread that ends mid-test (ThreadEndWatch).
-void execute_job(CaseJob& job) {
+void execute_job(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> buffer = nullptr) {
   run_captured(
-      job,
+      job, std::move(buffer),
       [](const model::TestCase& running) -> BodyOutcome {
         if (const auto* plain = std::get_if<model::PlainTest>(&running.body)) return run_plain_body(running, *plain);
         if (const auto* bench = std::get_if<model::Benchmark>(&running.body)) {
@@ -380,15 +399,24 @@ void run_guarded(std::atomic<bool>& panicked, Body&& body) {
   }
 }
 
-// What a test's worker thread and the driver share, in one allocation per test. The thread
-// body holds only a plain pointer, which std::function keeps without allocating; the
-// thread's own reference waits in `self` until the thread takes it.
+// What a test's worker thread and the driver share, in one allocation per test: the job
+// with the test's record, the capture buffer and the panic flag. The thread body holds only
+// a plain pointer, which std::function keeps without allocating; the thread's own
+// reference waits in `self` until the thread takes it.
 struct WorkerState {
-  explicit WorkerState(CaseJob case_job) : job(std::move(case_job)) {}
+  WorkerState(const RunContext& run, model::TestId id, model::TestCase&& test)
+      : job{id, std::move(test), run.settings.no_capture, run.settings.time_limits, run.sender} {}
   CaseJob job;
+  checks::CaptureBuffer capture;
   std::atomic<bool> panicked{false};
   std::shared_ptr<WorkerState> self;
 };
+
+// The capture buffer as those who write into it hold it: sharing the state, never held by
+// the state itself, which would then outlive everyone.
+std::shared_ptr<checks::CaptureBuffer> capture_of(const std::shared_ptr<WorkerState>& state) {
+  return std::shared_ptr<checks::CaptureBuffer>(state, &state->capture);
+}
 
 }  // namespace
 
@@ -398,42 +426,53 @@ platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawn
   auto guarded = [panicked, body = std::move(body)] { run_guarded(*panicked, body); };
   auto thread = spawner(std::move(name), stack_size, std::move(guarded));
   if (!thread) return platform::Unexpected<std::error_code>(thread.error());
-  return WorkerHandle{std::move(*thread), std::move(panicked)};
+  return WorkerHandle{std::move(*thread), std::move(panicked), nullptr};
 }
 
-std::optional<WorkerHandle> run_case(const RunContext& run, model::TestId id, model::TestCase test) {
-  if (run.skip || test.ignore) {
-    send_result(run.sender, model::CompletedTest{id, std::move(test), model::Ignored{}, std::nullopt, {}});
-    return std::nullopt;
+WorkerHandle run_case(const RunContext& run, model::TestId id, model::TestCase test) {
+  // Shared with the thread so that the test is still here when creation fails, and with
+  // the handle, which keeps the record.
+  auto state = std::make_shared<WorkerState>(run, id, std::move(test));
+  CaseJob& job = state->job;
+  job.keeps_test = true;
+  WorkerHandle handle{platform::Thread(), std::shared_ptr<std::atomic<bool>>(state, &state->panicked),
+                      std::shared_ptr<CaseJob>(state, &job)};
+  if (run.skip || job.test.ignore) {
+    send_result(run.sender, model::CompletedTest{id, {}, model::Ignored{}, std::nullopt, {}}, job.test.name);
+    return handle;
   }
-  CaseJob job{id, std::move(test), run.settings.no_capture, run.settings.time_limits, run.sender};
   if (const auto* bench = std::get_if<model::Benchmark>(&job.test.body)) {
-    const model::Benchmark body = *bench;
-    run_benchmark_case(std::move(job), body);
-    return std::nullopt;
+    run_benchmark_case(job, capture_of(state), *bench);
+    return handle;
   }
-  // Shared with the thread so that the test is still here when creation fails.
-  auto state = std::make_shared<WorkerState>(std::move(job));
   state->self = state;
   WorkerState* const raw = state.get();
-  auto thread = run.spawner(state->job.test.name, model::worker_stack_size(), [raw] {
+  auto thread = run.spawner(job.test.name, model::worker_stack_size(), [raw] {
     // Released on every way out of the thread, pthread_exit's unwinding included.
     const std::shared_ptr<WorkerState> owned = std::move(raw->self);
-    run_guarded(owned->panicked, [&] { execute_job(owned->job); });
+    run_guarded(owned->panicked, [&] { execute_job(owned->job, capture_of(owned)); });
   });
-  if (thread) return WorkerHandle{std::move(*thread), std::shared_ptr<std::atomic<bool>>(state, &state->panicked)};
+  if (thread) {
+    handle.thread = std::move(*thread);
+    return handle;
+  }
   state->self.reset();  // no thread took it
   if (thread.error() == std::errc::resource_unavailable_try_again) {
-    execute_case(std::move(state->job));
-    return std::nullopt;
+    execute_job(job, capture_of(state));
+    return handle;
   }
   checks::panic("failed to spawn thread to run test: " + describe_os_error(thread.error()));
 }
 
-void join_worker(std::optional<WorkerHandle> worker, model::CompletedTest& completed) {
-  if (!worker) return;
-  worker->thread.join();
-  if (worker->panicked->load() && std::holds_alternative<model::Passed>(completed.verdict)) {
+void join_worker(WorkerHandle worker, model::CompletedTest& completed) {
+  worker.thread.join();
+  if (worker.job != nullptr) {
+    CaseJob& job = *worker.job;
+    // The body's skip reason replaces the record's own, now that nobody else reads it.
+    if (job.skipped) job.test.ignore_message = std::move(job.skip_reason);
+    completed.test = std::move(job.test);
+  }
+  if (worker.panicked->load() && std::holds_alternative<model::Passed>(completed.verdict)) {
     completed.verdict = model::FailedWithMessage{"panicked after reporting success"};
   }
 }

@@ -104,7 +104,7 @@ RunPlan prepare_run(const model::RunSettings& settings, std::vector<model::TestC
     if (is_benchmark(test) && !settings.run_benchmarks) run_as_plain_test(test);
     const bool benchmark = is_benchmark(test);
     test.name_fill = benchmark ? model::NameFill::Right : model::NameFill::None;
-    (benchmark ? plan.benchmarks : plan.tests).push_back(PlannedTest{next_id++, std::move(test)});
+    (benchmark ? plan.benchmarks : plan.tests).emplace_back(next_id++, std::move(test));
   }
 
   if (settings.shuffle_seed) {

@@ -43,12 +43,19 @@ std::string run_header(std::uint64_t count, std::optional<std::uint64_t> seed) {
 }
 
 std::string name_prefix(const model::TestCase& test, std::uint64_t name_width) {
-  std::string text = "test " + filled_name(test, name_width);
+  std::string text;
+  append_name_prefix(text, test, name_width);
+  return text;
+}
+
+void append_name_prefix(std::string& out, const model::TestCase& test, std::uint64_t name_width) {
+  out += "test ";
+  append_filled_name(out, test, name_width);
   if (const auto mode = model::mode_text(test)) {
-    text += " - ";
-    text += *mode;
+    out += " - ";
+    out += *mode;
   }
-  return text + " ... ";
+  out += " ... ";
 }
 
 std::string listing_line(const model::TestCase& test, std::string_view kind) {

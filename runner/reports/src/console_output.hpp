@@ -17,7 +17,15 @@ namespace testrun::reports::console {
 class ConsoleOutput {
 public:
   ConsoleOutput(terminal::Terminal& terminal, bool use_colour, bool batch = false)
-      : terminal_(terminal), use_colour_(use_colour), batch_(batch) {}
+      : terminal_(terminal), use_colour_(use_colour), batch_(batch), pending_(own_pending_) {}
+  // A batching output that gathers into `pending` (emptied first): a sink that writes a
+  // line per test keeps one such buffer, so its lines need no allocation of their own.
+  ConsoleOutput(terminal::Terminal& terminal, bool use_colour, std::string& pending)
+      : terminal_(terminal), use_colour_(use_colour), batch_(true), pending_(pending) {
+    pending_.clear();
+  }
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
   // Writes what a batching output has gathered, and flushes.
   platform::IoStatus finish();
 
@@ -25,6 +33,9 @@ public:
   platform::IoStatus plain(std::string_view text);
   // Sets the colour, writes, resets the colours and flushes; plain when colour is off.
   platform::IoStatus coloured(std::string_view text, std::uint32_t colour);
+  // What a batching output has gathered; text appended to it goes out with the next write,
+  // like a plain piece, without a copy of its own.
+  std::string& gathered() { return pending_; }
 
 private:
   terminal::Terminal& terminal_;
@@ -33,7 +44,8 @@ private:
   static constexpr std::size_t DIRECT_WRITE_SIZE = std::size_t{64} << 10;
 
   bool batch_;
-  std::string pending_;
+  std::string own_pending_;
+  std::string& pending_;
 };
 
 // "\nrunning {count} test(s)[ (shuffle seed: {seed})]\n".
@@ -41,6 +53,8 @@ std::string run_header(std::uint64_t count, std::optional<std::uint64_t> seed);
 
 // "test {filled name} ... " or "test {filled name} - {mode} ... ".
 std::string name_prefix(const model::TestCase& test, std::uint64_t name_width);
+// The same, appended to `out`.
+void append_name_prefix(std::string& out, const model::TestCase& test, std::uint64_t name_width);
 
 // "{name}: {kind}\n".
 std::string listing_line(const model::TestCase& test, std::string_view kind);

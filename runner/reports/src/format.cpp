@@ -74,12 +74,17 @@ std::string bench_text(const model::BenchSummary& summary) {
 }
 
 std::string filled_name(const model::TestCase& test, std::uint64_t width) {
-  std::string name = test.name;
-  if (test.name_fill == model::NameFill::Right) {
-    const std::uint64_t length = text::scalar_count(name);
-    if (length < width) name.append(static_cast<std::size_t>(width - length), ' ');
-  }
+  std::string name;
+  append_filled_name(name, test, width);
   return name;
+}
+
+void append_filled_name(std::string& out, const model::TestCase& test, std::uint64_t width) {
+  out += test.name;
+  if (test.name_fill == model::NameFill::Right) {
+    const std::uint64_t length = text::scalar_count(test.name);
+    if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+  }
 }
 
 }  // namespace testrun::reports

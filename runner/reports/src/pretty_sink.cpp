@@ -39,7 +39,9 @@ platform::IoStatus PrettySink::report_start(const model::TestCase& test) {
   // In a parallel run the whole line is written when the result arrives, so that lines of
   // tests finishing in between do not interleave with it.
   if (options_.multithreaded) return std::nullopt;
-  return ConsoleOutput(*terminal_, options_.use_colour).plain(console::name_prefix(test, options_.name_width));
+  ConsoleOutput out(*terminal_, options_.use_colour, line_);
+  console::append_name_prefix(out.gathered(), test, options_.name_width);
+  return out.finish();
 }
 
 platform::IoStatus PrettySink::report_timeout(const model::TestCase& test) {
@@ -74,10 +76,8 @@ platform::IoStatus write_verdict(ConsoleOutput& out, const model::CompletedTest&
 
 platform::IoStatus PrettySink::report_result(const model::CompletedTest& completed, const model::RunTally&) {
   // The pieces of one line go out in one write: nothing can happen between them.
-  ConsoleOutput out(*terminal_, options_.use_colour, /*batch=*/true);
-  if (options_.multithreaded) {
-    if (auto error = out.plain(console::name_prefix(completed.test, options_.name_width))) return error;
-  }
+  ConsoleOutput out(*terminal_, options_.use_colour, line_);
+  if (options_.multithreaded) console::append_name_prefix(out.gathered(), completed.test, options_.name_width);
   if (auto error = write_verdict(out, completed)) return error;
   if (options_.time_limits && completed.exec_time) {
     const std::string suffix = " <" + format_test_time(*completed.exec_time) + ">";

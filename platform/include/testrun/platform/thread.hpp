@@ -29,6 +29,9 @@ private:
   friend Expected<Thread, std::error_code> spawn_thread(std::string, std::size_t, std::function<void()>);
   void detach();
   std::uintptr_t native_ = 0;  // the system's handle, opaque here
+  // What the thread was started with, where the spawning side releases it (null
+  // elsewhere): once the thread is joined, or by the thread itself once it is detached.
+  void* start_ = nullptr;
   bool joinable_ = false;
 };
 

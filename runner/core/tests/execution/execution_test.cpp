@@ -116,7 +116,7 @@ TEST(RunCase, IgnoredAndSkippedTestsNeverRun) {
     });
     test.ignore = !skip;
     const auto handle = run_case({model::RunSettings{}, skip, receiver.sender()}, 7, test);
-    EXPECT_FALSE(handle.has_value());
+    EXPECT_FALSE(handle.thread.joinable());
     const model::CompletedTest completed = receiver.recv();
     EXPECT_EQ(completed.id, 7u);
     EXPECT_EQ(verdict_text(completed.verdict), "Ignored");
@@ -137,7 +137,7 @@ TEST(RunCase, WorkerThreadIsNamedAfterTheTestAndCapturesItsOutput) {
     return std::optional<std::string>();
   });
   auto handle = run_case({model::RunSettings{}, false, receiver.sender()}, 1, test);
-  ASSERT_TRUE(handle.has_value());
+  ASSERT_TRUE(handle.thread.joinable());
   model::CompletedTest completed = receiver.recv();
   join_worker(std::move(handle), completed);
   EXPECT_EQ(seen_name, "worker_name_test");
@@ -189,7 +189,7 @@ TEST(RunCase, WouldBlockRunsTheTestOnTheCallingThread) {
         platform::Unexpected<std::error_code>(std::make_error_code(std::errc::resource_unavailable_try_again)));
   };
   const auto handle = run_case({model::RunSettings{}, false, receiver.sender(), would_block}, 3, test);
-  EXPECT_FALSE(handle.has_value());
+  EXPECT_FALSE(handle.thread.joinable());
   EXPECT_EQ(ran_on, caller);
   EXPECT_EQ(verdict_text(receiver.recv().verdict), "Passed");
 }
@@ -231,7 +231,7 @@ TEST(JoinWorker, PanicAfterReportingSuccessFailsOnlyAPassedTest) {
 
 TEST(Capture, ConcurrentTestsKeepTheirOutputApart) {
   ResultReceiver receiver;
-  std::vector<std::optional<WorkerHandle>> handles;
+  std::vector<WorkerHandle> handles;
   for (int t = 0; t < 4; ++t) {
     const std::string tag = "tag" + std::to_string(t);
     handles.push_back(

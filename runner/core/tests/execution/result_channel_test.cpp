@@ -25,6 +25,30 @@ TEST(ResultChannel, DeliversInOrderAndTimesOut) {
   EXPECT_FALSE(receiver.try_recv().has_value());
 }
 
+// However many values wait when the next one is sent or taken, they come out in the order
+// they went in: a queue that empties each time, one that always keeps some waiting, and one
+// that fills up first.
+TEST(ResultChannel, KeepsTheOrderWhateverTheBacklog) {
+  for (const int backlog : {0, 1, 3, 40}) {
+    ResultReceiver receiver;
+    const ResultSender sender = receiver.sender();
+    testrun::model::TestId sent = 0;
+    testrun::model::TestId expected = 0;
+    const auto send_next = [&] {
+      EXPECT_TRUE(sender.send(testrun::model::CompletedTest{sent++, {}, testrun::model::Passed{}, std::nullopt, {}}));
+    };
+    for (int i = 0; i < backlog; ++i) send_next();
+    for (int round = 0; round < 100; ++round) {
+      send_next();
+      auto next = receiver.try_recv();
+      ASSERT_TRUE(next.has_value()) << backlog;
+      EXPECT_EQ(next->id, expected++) << backlog;
+    }
+    while (auto rest = receiver.try_recv()) EXPECT_EQ(rest->id, expected++) << backlog;
+    EXPECT_EQ(expected, sent) << backlog;
+  }
+}
+
 TEST(ResultChannel, SendingFailsOnceTheReceiverIsGone) {
   auto receiver = std::make_unique<ResultReceiver>();
   const ResultSender sender = receiver->sender();

@@ -34,10 +34,16 @@ struct SkippedBody {
 };
 using BodyOutcome = std::variant<Finished, PanicPayload, SkippedBody>;
 
-// The worker thread of one running test and whether it ended by a panic.
+struct CaseJob;
+
+// One started test: its worker thread (not joinable when the test ran on the calling
+// thread, or did not run), whether that thread ended by a panic, and the test's job, whose
+// record stays there while the test runs (read only: the driver reads it too) and goes
+// into the result when join_worker takes it.
 struct WorkerHandle {
   platform::Thread thread;
   std::shared_ptr<std::atomic<bool>> panicked;
+  std::shared_ptr<CaseJob> job;  // null for a plain worker (spawn_worker)
 };
 
 // How run_case creates worker threads; replaceable so tests can simulate failures.
@@ -62,13 +68,19 @@ struct CaseJob {
   ResultSender sender;
   // The test's capture while it runs, for a thread that ends mid-test.
   checks::CaptureBuffer* capture = nullptr;
+  // The record stays in the job, read only, for whoever started the test (run_case's
+  // handle): the result goes without it, and a body that skips says so here instead.
+  bool keeps_test = false;
+  bool skipped = false;
+  std::optional<std::string> skip_reason = std::nullopt;
 };
 
 // Settles whether the test runs (ignored or skip: an Ignored result is sent at once),
-// runs a benchmark on the calling thread, or starts the worker thread that runs
-// execute_case. Returns the worker's handle when one was started. Creation that would
-// block runs the test on the calling thread; any other creation failure panics.
-std::optional<WorkerHandle> run_case(const RunContext& run, model::TestId id, model::TestCase test);
+// runs a benchmark on the calling thread, or starts the worker thread that runs the test
+// as execute_case does. Creation that would block runs the test on the calling thread; any
+// other creation failure panics. The result is sent without the record, which the
+// returned handle holds until join_worker moves it into the result.
+WorkerHandle run_case(const RunContext& run, model::TestId id, model::TestCase test);
 
 // Runs the body with output capture (unless no_capture), times it when time limits are
 // given, settles the verdict and sends exactly one CompletedTest. Panics when the
@@ -80,9 +92,10 @@ model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome
                                   const std::optional<model::TimeLimits>& time_limits,
                                   std::optional<model::Duration> exec_time);
 
-// Waits for the worker (when there is one). A worker that ended by a panic turns a Passed
-// verdict into FailedWithMessage "panicked after reporting success".
-void join_worker(std::optional<WorkerHandle> worker, model::CompletedTest& completed);
+// Waits for the worker thread (when there is one) and moves the test's record, when the
+// handle holds one, into the result. A worker that ended by a panic turns a Passed verdict
+// into FailedWithMessage "panicked after reporting success".
+void join_worker(WorkerHandle worker, model::CompletedTest& completed);
 
 // Starts a worker thread running body; the handle records whether body ended by a panic.
 platform::Expected<WorkerHandle, std::error_code> spawn_worker(const ThreadSpawner& spawner, std::string name,

@@ -3,22 +3,32 @@
 // one receiver, unbounded, values moved through it.
 #include <chrono>
 #include <condition_variable>
-#include <deque>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "testrun/model/test_case.hpp"
 
 namespace testrun::runner {
 
 namespace detail {
+// The queued values are queue[head...]. The storage outlives the values: sends allocate only
+// when more values wait at once than ever before, not once per value.
 struct ChannelState {
   std::mutex mutex;
   std::condition_variable ready;
-  std::deque<model::CompletedTest> queue;
+  std::vector<model::CompletedTest> queue;
+  std::size_t head = 0;
   bool receiver_alive = true;
+
+  bool empty() const { return head == queue.size(); }
+  // The oldest value, and its removal once it has been moved out; the queue must not be
+  // empty.
+  model::CompletedTest& front() { return queue[head]; }
+  void drop_front();
 };
 }  // namespace detail
 

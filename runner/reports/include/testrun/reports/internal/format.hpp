@@ -36,5 +36,7 @@ std::string bench_text(const model::BenchSummary& summary);
 // The name followed by spaces up to `width` when its fill is Right and it is shorter;
 // otherwise the name unchanged (never cut). Width counts Unicode scalar values.
 std::string filled_name(const model::TestCase& test, std::uint64_t width);
+// The same, appended to `out`.
+void append_filled_name(std::string& out, const model::TestCase& test, std::uint64_t width);
 
 }  // namespace testrun::reports

@@ -2,6 +2,7 @@
 // The verbose console report: one line per test ("test {name} ... ok"), the failures
 // sections and the summary. The default format.
 #include <memory>
+#include <string>
 
 #include "testrun/reports/internal/console_options.hpp"
 #include "testrun/reports/report_sink.hpp"
@@ -27,6 +28,8 @@ public:
 private:
   std::unique_ptr<terminal::Terminal> terminal_;
   ConsoleOptions options_;
+  // Where each result line is gathered; kept from line to line.
+  std::string line_;
 };
 
 }  // namespace testrun::reports
