@@ -235,8 +235,8 @@ def targets(cases: list) -> list:
         floor = find(cases, workload="trivial", output="file", subject="threads")
         if ours and floor:
             r = median(ours.wall) / median(floor.wall)
-            out.append(f"- trivial, {fmt}, to a file: {r:.2f}x the thread floor (bound 1.30x, stretch < 1.00x): "
-                       f"{verdict(r <= 1.3)}")
+            out.append(f"- trivial, {fmt}, to a file: {r:.2f}x the thread floor (bound 1.00x): "
+                       f"{verdict(r <= 1.0)}")
     for threads, ideal, slack in ((2, 1.0, 0.05), (8, 0.25, 0.10)):
         c = find(cases, workload="sleep", subject=f"ours-t{threads}")
         if c:
