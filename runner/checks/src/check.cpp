@@ -12,8 +12,10 @@
 #include "testrun/checks/test_body.hpp"
 #include "testrun/platform/type_names.hpp"
 
-namespace testrun::checks {
+namespace testrun::checks::check_detail {
+namespace {
 
+// The condition's part of `condition, message` as a check's arguments are written.
 std::string_view condition_part(std::string_view written) {
   // The message is the last argument: the text after the last comma outside brackets and
   // literals. A comma inside template arguments of the condition stays with it.
@@ -57,11 +59,6 @@ std::string_view condition_part(std::string_view written) {
   while (!condition.empty() && condition.back() == ' ') condition.remove_suffix(1);
   return condition;
 }
-
-}  // namespace testrun::checks
-
-namespace testrun::checks::check_detail {
-namespace {
 
 std::optional<std::string_view> view_of(Message message) {
   if (!message.present) return std::nullopt;

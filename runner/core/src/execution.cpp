@@ -148,6 +148,11 @@ model::TestCase record_for_result(CaseJob& job) {
   return std::move(job.test);
 }
 
+// The test's name, wherever its record is now.
+std::string_view name_of(const CaseJob& job, const model::CompletedTest& completed) noexcept {
+  return job.keeps_test ? std::string_view(job.test.name) : std::string_view(completed.test.name);
+}
+
 // The thread that ran the job ended in the middle of the test without unwinding: the test
 // fails for it, with what it printed. Its frames are gone, the job and the capture (which
 // nothing releases now) are not.
@@ -157,7 +162,7 @@ void deliver_thread_end(void* context) noexcept {
     model::CompletedTest completed{job.id, record_for_result(job), model::Failed{}, std::nullopt,
                                    job.capture != nullptr ? job.capture->take() : platform::ByteBuffer()};
     completed.verdict = model::FailedWithMessage{std::string(THREAD_EXITED)};
-    (void)queue_result(job.sender, completed, job.keeps_test ? std::string_view(job.test.name) : completed.test.name);
+    (void)queue_result(job.sender, completed, name_of(job, completed));
   } catch (...) {
     // The test's result is lost; the driver's wait for it says which test it was.
   }
@@ -184,7 +189,7 @@ public:
   void deliver(model::TestVerdict verdict, std::optional<model::Duration> exec_time) {
     sent_ = true;
     model::CompletedTest completed{job_.id, record_for_result(job_), std::move(verdict), exec_time, take_output()};
-    if (!queue_result(job_.sender, completed, test_name(completed))) {
+    if (!queue_result(job_.sender, completed, name_of(job_, completed))) {
       checks::panic("failed to send the test result: the run driver is gone");
     }
   }
@@ -198,14 +203,11 @@ public:
     } catch (...) {
       // Failed all the same; the reason needs memory that is not there.
     }
-    (void)queue_result(job_.sender, completed, test_name(completed));
+    (void)queue_result(job_.sender, completed, name_of(job_, completed));
   }
 
 private:
   platform::ByteBuffer take_output() noexcept { return buffer_ != nullptr ? buffer_->take() : platform::ByteBuffer(); }
-  std::string_view test_name(const model::CompletedTest& completed) const noexcept {
-    return job_.keeps_test ? std::string_view(job_.test.name) : std::string_view(completed.test.name);
-  }
 
   CaseJob& job_;
   std::shared_ptr<checks::CaptureBuffer> buffer_;

@@ -57,7 +57,6 @@ public:
 
   // As it is.
   void raw(const char* bytes, std::size_t size);
-  void raw(const char* text) { raw(text, kinds::c_string_length(text)); }
 
   // Quoted and escaped, as rule 3 says.
   void text(const char* data, std::size_t size);

@@ -28,7 +28,4 @@ std::string index_failure_text(std::size_t length, std::size_t index);
 // Appends the debug text of the value that `value` refers to.
 void append_text_of(std::string& out, ValueRef value);
 
-// The condition's part of `condition, message` as a check's arguments are written.
-std::string_view condition_part(std::string_view written);
-
 }  // namespace testrun::checks
