@@ -34,10 +34,10 @@ endfunction()
 
 # A library of this repository that is not part of the runner (the application, the test
 # support): its own include/ and src/, like a layer.
-function(project_library target)
+function(testrun_project_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
-    message(FATAL_ERROR "project_library(${target}): no SOURCES")
+    message(FATAL_ERROR "testrun_project_library(${target}): no SOURCES")
   endif()
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target}
@@ -48,10 +48,10 @@ function(project_library target)
 endfunction()
 
 # A GoogleTest executable; each of its tests is one CTest test.
-function(project_tests target)
+function(testrun_project_tests target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
-    message(FATAL_ERROR "project_tests(${target}): no SOURCES")
+    message(FATAL_ERROR "testrun_project_tests(${target}): no SOURCES")
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${PROJECT_WARNINGS})
@@ -68,9 +68,9 @@ function(project_tests target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${discovery_timeout} PROPERTIES TIMEOUT 300)
 endfunction()
 
-# The linkage of an executable that users run: static runtime where STATIC_RUNTIME allows.
-function(project_shipped_executable target)
-  if(STATIC_RUNTIME)
+# The linkage of an executable that users run: static runtime where TESTRUN_STATIC_RUNTIME allows.
+function(testrun_shipped_executable target)
+  if(TESTRUN_STATIC_RUNTIME)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()
@@ -82,7 +82,7 @@ endfunction()
 # sources, each compiled into <its name> and, with extended capabilities, <its name>-x;
 # INFOCMP names entries of the system's database to describe. Linux tests run the tools
 # themselves.
-function(prebuild_terminfo target)
+function(testrun_prebuild_terminfo target)
   if(NOT WIN32)
     return()
   endif()

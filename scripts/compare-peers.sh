@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --peers
 build="${BUILD_DIR:-build/perf}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_BENCHMARKS=ON -DBUILD_PEER_WORKLOADS=ON >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESTRUN_BUILD_BENCHMARKS=ON -DTESTRUN_BUILD_PEER_WORKLOADS=ON >/dev/null
 targets=(dashboard_projection_tests empty_program measure_child)
 for workload in trivial print sleep; do
   targets+=("workload_$workload" "threads_$workload" "loop_$workload"

@@ -10,7 +10,7 @@ endif()
 foreach(name UnicodeData.txt PropList.txt SpecialCasing.txt)
   if(NOT EXISTS "${UCD_DIR}/${name}")
     message(FATAL_ERROR "${UCD_DIR}/${name} not found: install the unicode-data package "
-                        "(or configure with -DUNICODE_DATA_DIR=<folder>) to check the Unicode tables")
+                        "(or configure with -DTESTRUN_UNICODE_DATA_DIR=<folder>) to check the Unicode tables")
   endif()
 endforeach()
 

@@ -2,7 +2,7 @@
 // Terminfo databases compiled by the real tic, and what infocmp says about the system's
 // entries. A Windows test cannot run either (Wine passes a Linux program neither its
 // standard streams nor its exit status), so the Windows build runs them on the Linux host
-// beforehand (prebuild_terminfo in CMake) and these read the results from the build tree.
+// beforehand (testrun_prebuild_terminfo in CMake) and these read the results from the build tree.
 #include <filesystem>
 #include <string>
 
@@ -13,7 +13,7 @@ namespace test_support {
 std::filesystem::path terminfo_database(const std::filesystem::path& source, bool extended = false);
 
 // What `infocmp -1 [flag] name` prints about an entry of the system's database (flag ""
-// or "-L"). A Windows build has it for the entries prebuild_terminfo names.
+// or "-L"). A Windows build has it for the entries testrun_prebuild_terminfo names.
 std::string infocmp_output(const std::string& name, const std::string& flag);
 
 }  // namespace test_support
