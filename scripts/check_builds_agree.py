@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Fails when the CMake and the Bazel build of the tree compile different sources.
 
-    scripts/check_builds_agree.py <CMake build folder> <bazel command...>
+    scripts/check_builds_agree.py <CMake build folder>... -- <bazel command...>
 
-CMake's side comes from its file API (the build folder is configured again with the query
+CMake's side comes from its file API (each build folder is configured again with the query
 in place), Bazel's from `bazel query`. Every C++ source that one build compiles the other
 must compile too, except the files named below as belonging to one build only, and every
-header of the tree must be listed in Bazel (CMake needs no header lists).
+header of the tree must be listed in Bazel (CMake needs no header lists). A Bazel query lists
+both branches of every select(), so CMake's side is the union of the folders given: a Linux
+and a Windows configuration cover every source; with the Linux one alone, the Windows
+sources are left out of the comparison.
 """
 import json
 import pathlib
@@ -19,8 +22,7 @@ import sys
 # examples (built on the package's targets), and the generated
 # workloads (which live in the build folder).
 CMAKE_ONLY = re.compile(r"^(fuzz/|bench/micro/|bench/tools/|bench/peers/|examples/|docs/|tests/package/)")
-# Sources of the Windows build, which the Linux configuration of CMake leaves out while a
-# Bazel query lists both branches of every select().
+# Sources of the Windows build, left out when no Windows configuration of CMake is given.
 WINDOWS_ONLY = re.compile(r"(^|/)windows/|windows_console_test\.cpp$|terminal_detection_test\.cpp$")
 CXX = (".cpp", ".cc")
 HEADERS = (".hpp", ".h", ".inc")
@@ -61,11 +63,23 @@ def bazel_sources(bazel: list[str]) -> set[str]:
     return found
 
 
+def is_windows_build(build: pathlib.Path) -> bool:
+    cache = (build / "CMakeCache.txt").read_text(errors="replace")
+    return re.search(r"^CMAKE_TOOLCHAIN_FILE:\w+=.*mingw", cache, re.M) is not None
+
+
 def main() -> int:
-    build = pathlib.Path(sys.argv[1]).resolve()
-    bazel = sys.argv[2:]
+    if "--" not in sys.argv:
+        print(__doc__)
+        return 2
+    split = sys.argv.index("--")
+    builds = [pathlib.Path(arg).resolve() for arg in sys.argv[1:split]]
+    bazel = sys.argv[split + 1:]
     source = pathlib.Path(__file__).resolve().parent.parent
-    cmake = {p for p in cmake_sources(build, source) if p.endswith(CXX)}
+    cmake = set()
+    for build in builds:
+        cmake |= {p for p in cmake_sources(build, source) if p.endswith(CXX)}
+    windows_covered = any(is_windows_build(build) for build in builds)
     listed = bazel_sources(bazel)
     bazel_cxx = {p for p in listed if p.endswith(CXX)}
     tracked = subprocess.run(["git", "ls-files"], cwd=source, check=True, capture_output=True, text=True).stdout.split()
@@ -76,7 +90,7 @@ def main() -> int:
         if not CMAKE_ONLY.search(path):
             problems.append(f"compiled by CMake, not by Bazel: {path}")
     for path in sorted(bazel_cxx - cmake):
-        if not WINDOWS_ONLY.search(path):
+        if windows_covered or not WINDOWS_ONLY.search(path):
             problems.append(f"compiled by Bazel, not by CMake: {path}")
     for path in sorted(headers - listed):
         if not CMAKE_ONLY.search(path) and path != "text/src/unicode_tables.inc":
@@ -86,7 +100,8 @@ def main() -> int:
     if problems:
         print(f"{len(problems)} differences between the CMake and the Bazel build")
         return 1
-    print(f"CMake and Bazel compile the same {len(cmake & bazel_cxx)} sources")
+    covered = "Linux and Windows" if windows_covered else "Linux (no Windows configuration given)"
+    print(f"CMake and Bazel compile the same {len(cmake & bazel_cxx)} sources, {covered}")
     return 0
 
 

@@ -19,9 +19,18 @@ if [[ "$preset" == bazel ]]; then
   # On CI nothing may outlive the run, Bazel's server included.
   if [[ -n "${CI:-}" ]]; then trap '"${bazel[@]}" shutdown' EXIT; fi
   "${bazel[@]}" test //...
-  # The two builds must compile the same sources: CMake's view against Bazel's.
+  # The two builds must compile the same sources: CMake's view (its Linux and, where the
+  # cross compiler is installed, its Windows configuration) against Bazel's.
   cmake --preset default >/dev/null
-  python3 scripts/check_builds_agree.py build/default "${bazel[@]}"
+  cmake_builds=(build/default)
+  if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    cmake --preset windows >/dev/null
+    cmake_builds+=(build/windows)
+  elif [[ -n "${CI:-}" ]]; then
+    echo "CI compares the Windows sources too: the MinGW-w64 cross compiler is missing" >&2
+    exit 1
+  fi
+  python3 scripts/check_builds_agree.py "${cmake_builds[@]}" -- "${bazel[@]}"
   exit
 fi
 if [[ "$preset" == windows ]]; then
