@@ -29,7 +29,7 @@ void PrintTo(const GoldenCase& golden, std::ostream* out) { *out << golden.file;
 // sleep, depend on the stack size or print through C stdio (captured on Linux only) are left
 // out, so the same bytes hold on every system.
 std::vector<std::string> fixture_args(std::vector<std::string> more) {
-  std::vector<std::string> args = {"--test-threads", "1",      "--skip", "abort_", "--skip",
+  std::vector<std::string> args = {"--test-threads", "1",      "--skip",     "abort_", "--skip",
                                    "slow_pass",      "--skip", "stack_size", "--skip", "c_stdio"};
   args.insert(args.end(), more.begin(), more.end());
   return args;
@@ -68,7 +68,8 @@ std::string report_of(const GoldenCase& golden) {
   const std::string ending = result.exit_code ? "status " + std::to_string(*result.exit_code)
                                               : "signal " + std::to_string(result.signal.value_or(0));
   const std::string text = ending + "\n--- stdout\n" + result.out + "--- stderr\n" + result.err;
-  return test_support::mask(test_support::mask_times_and_ids(text), R"("exec_time": [0-9.e+-]+)", R"("exec_time": {T})");
+  return test_support::mask(test_support::mask_times_and_ids(text), R"("exec_time": [0-9.e+-]+)",
+                            R"("exec_time": {T})");
 }
 
 bool updating() {
