@@ -15,47 +15,14 @@
 namespace testrun::checks::check_detail {
 namespace {
 
-// The condition's part of `condition, message` as a check's arguments are written.
-std::string_view condition_part(std::string_view written) {
-  // The message is the last argument: the text after the last comma outside brackets and
-  // literals. A comma inside template arguments of the condition stays with it.
-  std::size_t depth = 0;
-  std::size_t last_comma = std::string_view::npos;
-  char quote = 0;
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    const char c = written[i];
-    if (quote != 0) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"':
-      case '\'':
-        quote = c;
-        break;
-      case '(':
-      case '[':
-      case '{':
-        ++depth;
-        break;
-      case ')':
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        break;
-      case ',':
-        if (depth == 0) last_comma = i;
-        break;
-      default:
-        break;
-    }
-  }
-  if (last_comma == std::string_view::npos) return written;
-  std::string_view condition = written.substr(0, last_comma);
+// The condition's text: every argument as written but the last, which is the message. The
+// whole text ends with the message's own, so that is cut off with the comma before it.
+std::string_view condition_part(std::string_view written, std::string_view message_written) {
+  if (message_written.empty() || !written.ends_with(message_written)) return written;
+  std::string_view condition = written.substr(0, written.size() - message_written.size());
+  while (!condition.empty() && condition.back() == ' ') condition.remove_suffix(1);
+  if (!condition.ends_with(',')) return written;
+  condition.remove_suffix(1);
   while (!condition.empty() && condition.back() == ' ') condition.remove_suffix(1);
   return condition;
 }
@@ -117,9 +84,10 @@ int compare_c_strings(const char* left, std::size_t left_size, bool left_null, c
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-void condition_failed(OnFailure mode, const char* written, Message message, const ValueRef* operands,
-                      PanicLocation where) {
-  std::string out = assertion_failure_text(message.present ? condition_part(written) : std::string_view(written));
+void condition_failed(OnFailure mode, const char* written, const char* last_written, Message message,
+                      const ValueRef* operands, PanicLocation where) {
+  std::string out =
+      assertion_failure_text(message.present ? condition_part(written, last_written) : std::string_view(written));
   if (message.present) {
     out += ": ";
     out.append(message.data, message.size);

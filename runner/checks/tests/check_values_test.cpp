@@ -160,8 +160,8 @@ TEST(Check, FailuresShowTheValuesNotTheirTruth) {
 // Whether CHECK(condition, arguments...) compiles, given the types of its arguments.
 template <class... Arguments>
 concept check_accepts = requires(const Arguments&... arguments) {
-  testrun::checks::check_detail::check_condition(testrun::checks::OnFailure::Stop, "", testrun::checks::PanicLocation{},
-                                                 arguments...);
+  testrun::checks::check_detail::check_condition(testrun::checks::OnFailure::Stop, "", "",
+                                                 testrun::checks::PanicLocation{}, arguments...);
 };
 
 // The fault of a check that cannot fail: CHECK(1 == 2, "should fail") used to be a comma
@@ -174,6 +174,16 @@ TEST(Check, ASecondArgumentIsTheFailureMessage) {
   EXPECT_EQ(panic_text_of([] { CHECK(std::is_same_v<int, long>, "types"); }),
             "assertion failed: std::is_same_v<int, long>: types");
   EXPECT_EQ(panic_text_of([] { CHECK(std::is_same_v<int, int>, "types"); }), std::nullopt);
+  // The condition's text is what stands before the message, however it is spelled.
+  const int x = 1;
+  EXPECT_EQ(panic_text_of([&] { CHECK(x == 1'000, "the message"); }),
+            "assertion failed: x == 1'000: the message\n  left: 1\n right: 1000");
+  EXPECT_EQ(panic_text_of([&] { CHECK(x != 1, "a quote ' and a \" in it"); }),
+            "assertion failed: x != 1: a quote ' and a \" in it\n  left: 1\n right: 1");
+  EXPECT_EQ(panic_text_of([&] { CHECK(x == u8'a' - 96 + 1, "u8"); }),
+            "assertion failed: x == u8'a' - 96 + 1: u8\n  left: 1\n right: 2");
+  EXPECT_EQ(panic_text_of([] { CHECK(std::is_same_v<std::pair<int, int>, std::pair<int, long>>, "pairs"); }),
+            "assertion failed: std::is_same_v<std::pair<int, int>, std::pair<int, long>>: pairs");
 
   // Anything but a text as the second argument, or a third argument, does not compile.
   static_assert(check_accepts<bool, const char*>);

@@ -78,14 +78,52 @@
 #define TESTRUN_DETAIL_STOP ::testrun::checks::OnFailure::Stop
 #define TESTRUN_DETAIL_GO_ON ::testrun::checks::OnFailure::Continue
 
+// The text of the last of a check's macro arguments as written, which is its message when
+// it has one: the condition's text is then the whole text without it, with nothing to
+// parse. Beyond 16 arguments (commas of template arguments count) it is unknown ("").
+#define TESTRUN_DETAIL_ARG_65(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, \
+                              _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36,  \
+                              _37, _38, _39, _40, _41, _42, _43, _44, _45, _46, _47, _48, _49, _50, _51, _52, _53,  \
+                              _54, _55, _56, _57, _58, _59, _60, _61, _62, _63, _64, N, ...)                        \
+  N
+#define TESTRUN_DETAIL_COUNT(...)                                                                                     \
+  TESTRUN_DETAIL_ARG_65(                                                                                              \
+      __VA_ARGS__, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY,  \
+      TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, \
+      TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, \
+      TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, \
+      TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, \
+      TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, TESTRUN_MANY, \
+      TESTRUN_MANY, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, )
+#define TESTRUN_DETAIL_LAST_TEXT(...) \
+  TESTRUN_DETAIL_CONCAT(TESTRUN_DETAIL_LAST_, TESTRUN_DETAIL_COUNT(__VA_ARGS__))(__VA_ARGS__)
+#define TESTRUN_DETAIL_LAST_TESTRUN_MANY(...) ""
+#define TESTRUN_DETAIL_LAST_1(_1) #_1
+#define TESTRUN_DETAIL_LAST_2(_1, _2) #_2
+#define TESTRUN_DETAIL_LAST_3(_1, _2, _3) #_3
+#define TESTRUN_DETAIL_LAST_4(_1, _2, _3, _4) #_4
+#define TESTRUN_DETAIL_LAST_5(_1, _2, _3, _4, _5) #_5
+#define TESTRUN_DETAIL_LAST_6(_1, _2, _3, _4, _5, _6) #_6
+#define TESTRUN_DETAIL_LAST_7(_1, _2, _3, _4, _5, _6, _7) #_7
+#define TESTRUN_DETAIL_LAST_8(_1, _2, _3, _4, _5, _6, _7, _8) #_8
+#define TESTRUN_DETAIL_LAST_9(_1, _2, _3, _4, _5, _6, _7, _8, _9) #_9
+#define TESTRUN_DETAIL_LAST_10(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10) #_10
+#define TESTRUN_DETAIL_LAST_11(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11) #_11
+#define TESTRUN_DETAIL_LAST_12(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12) #_12
+#define TESTRUN_DETAIL_LAST_13(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13) #_13
+#define TESTRUN_DETAIL_LAST_14(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14) #_14
+#define TESTRUN_DETAIL_LAST_15(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15) #_15
+#define TESTRUN_DETAIL_LAST_16(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16) #_16
+
 // `Decomposer{} <= a == b` is (Decomposer{} <= a) == b on purpose, which -Wparentheses
 // would question in every check.
-#define TESTRUN_DETAIL_CONDITION(mode, ...)                                                                    \
-  do {                                                                                                         \
-    _Pragma("GCC diagnostic push")                                                                             \
-        _Pragma("GCC diagnostic ignored \"-Wparentheses\"")::testrun::checks::check_detail::check_condition(   \
-            mode, #__VA_ARGS__, TESTRUN_HERE(), ::testrun::checks::check_detail::Decomposer{} <= __VA_ARGS__); \
-    _Pragma("GCC diagnostic pop")                                                                              \
+#define TESTRUN_DETAIL_CONDITION(mode, ...)                                                                  \
+  do {                                                                                                       \
+    _Pragma("GCC diagnostic push")                                                                           \
+        _Pragma("GCC diagnostic ignored \"-Wparentheses\"")::testrun::checks::check_detail::check_condition( \
+            mode, #__VA_ARGS__, TESTRUN_DETAIL_LAST_TEXT(__VA_ARGS__), TESTRUN_HERE(),                       \
+            ::testrun::checks::check_detail::Decomposer{} <= __VA_ARGS__);                                   \
+    _Pragma("GCC diagnostic pop")                                                                            \
   } while (false)
 
 #define TESTRUN_DETAIL_COMPARE(mode, op, left, right, ...)                             \
@@ -450,9 +488,10 @@ Message message_of(const M& message) {
 // The failures, made and reported by the library. Each panics (Stop) or records (Continue).
 
 // "assertion failed: {condition}[: {message}]", with "\n  left: ...\n right: ..." when
-// operands (two of them) are given. With a message, `written` holds it after a comma.
-void condition_failed(OnFailure mode, const char* written, Message message, const ValueRef* operands,
-                      PanicLocation where);
+// operands (two of them) are given. `written` is every argument as written, `last_written`
+// the last of them, which with a message is the message's.
+void condition_failed(OnFailure mode, const char* written, const char* last_written, Message message,
+                      const ValueRef* operands, PanicLocation where);
 // "assertion `left {op} right` failed[: {message}]\n  left: ...\n right: ...".
 void comparison_failed(OnFailure mode, const char* symbol, ValueRef left, ValueRef right, Message message,
                        PanicLocation where);
@@ -470,20 +509,23 @@ const ValueRef* operands_of(const BinaryExpression<L, R>& outcome, ValueRef (&re
 }
 
 template <class E>
-void fail_condition(OnFailure mode, const char* written, PanicLocation where, const E& outcome, Message message) {
+void fail_condition(OnFailure mode, const char* written, const char* last_written, PanicLocation where,
+                    const E& outcome, Message message) {
   ValueRef refs[2];
-  condition_failed(mode, written, message, operands_of(outcome, refs), where);
+  condition_failed(mode, written, last_written, message, operands_of(outcome, refs), where);
 }
 
 template <class E>
-void check_condition(OnFailure mode, const char* written, PanicLocation where, const E& outcome) {
-  if (!static_cast<bool>(outcome)) fail_condition(mode, written, where, outcome, Message{});
+void check_condition(OnFailure mode, const char* written, const char* last_written, PanicLocation where,
+                     const E& outcome) {
+  if (!static_cast<bool>(outcome)) fail_condition(mode, written, last_written, where, outcome, Message{});
 }
 
 // The second argument is the failure message; anything else there does not compile.
 template <class E, kinds::char_text M>
-void check_condition(OnFailure mode, const char* written, PanicLocation where, const E& outcome, const M& message) {
-  if (!static_cast<bool>(outcome)) fail_condition(mode, written, where, outcome, message_of(message));
+void check_condition(OnFailure mode, const char* written, const char* last_written, PanicLocation where,
+                     const E& outcome, const M& message) {
+  if (!static_cast<bool>(outcome)) fail_condition(mode, written, last_written, where, outcome, message_of(message));
 }
 
 template <class Op, class L, class R>
