@@ -212,9 +212,12 @@ TEST(RegistrationFeatures, ADeclarationWhoseCasesCannotBeStopsTheProgram) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {BAD_NAMES_EXE, "error: two tests are named `reader::opens`: at " + file + ":9:20 and at " + file + ":12:16\n"},
       {BAD_LABELS_EXE, "error: row 1 of `labels` at " + file +
-                           ":16:20 has the label \"two\\nlines\", which cannot name a test: a label is not empty "
-                           "and holds no control character\n"},
+                           ":16:20 has the label \"two\\nlines\", which cannot name a test: a label is valid "
+                           "UTF-8, not empty and holds no control character\n"},
       {NO_ROWS_EXE, "error: `nothing` at " + file + ":19:20 has no rows and no types: it would run nothing\n"},
+      {NOT_UTF8_EXE, "error: row 0 of `bytes` at " + file +
+                         ":22:20 has the label \"caf\uFFFD\", which cannot name a test: a label is valid UTF-8, "
+                         "not empty and holds no control character\n"},
   };
   for (const auto& [exe, error] : cases) {
     const auto result = test_support::run(exe, {"--list"});
