@@ -4,8 +4,8 @@
 
 The directory holds listing.json and run.json, the executable's `--list --format json` and
 `--format json` event lines; ctest-tests.json, `ctest --show-only=json-v1`;
-ctest-junit.xml, `ctest --output-junit`; and expected.json, the test prefix and the labels
-and environment given to every test. Every listed case must be one CTest test, named
+ctest-junit.xml, `ctest --output-junit`; and expected.json, the test prefix, the extra
+arguments, and the labels and environment given to every test. Every listed case must be one CTest test, named
 prefix + name, running exactly that case with both property lists whole, and CTest's
 verdict must be the run's.
 """
@@ -34,7 +34,8 @@ def main(directory):
     tests_path, junit_path = f"{directory}/ctest-tests.json", f"{directory}/ctest-junit.xml"
     with open(f"{directory}/expected.json", encoding="utf-8") as file:
         expected = json.load(file)
-    prefix, labels, environment = expected["prefix"], expected["labels"], expected["environment"]
+    prefix, extra_args = expected["prefix"], expected["extra_args"]
+    labels, environment = expected["labels"], expected["environment"]
     faults = []
     listed = [e for e in events(listing_path) if e.get("event") == "discovered"]
     names = [e["name"] for e in listed]
@@ -62,7 +63,7 @@ def main(directory):
         test = by_name.get(prefix + name)
         if test is None:
             continue
-        if test["command"][-2:] != ["--exact", name]:
+        if test["command"][-2 - len(extra_args) :] != ["--exact", name] + extra_args:
             faults.append(f"{name!r} runs {test['command']}")
         wanted = list(labels)
         if name in reasons and reasons[name]:

@@ -55,6 +55,7 @@ run(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${consumer_build}" -j2 --output
 
 # As hostile_names/CMakeLists.txt gives them.
 file(WRITE "${WORK_DIR}/expected.json"
-     [==[{ "prefix": "hostile; [", "labels": ["unit", "fast"], "environment": ["A=1", "B=2"] }]==])
+     [==[{ "prefix": "hostile; [", "extra_args": ["--skip", "no; [such] case"], "labels": ["unit", "fast"],
+          "environment": ["A=1", "B=2"] }]==])
 run(COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/compare_verdicts.py" "${WORK_DIR}" EXPECT_STATUS 0 OUT compared)
 message(STATUS "${MODE}: ${compared}")
