@@ -212,9 +212,12 @@ TEST(RegistrationFeatures, ADeclarationWhoseCasesCannotBeStopsTheProgram) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {BAD_NAMES_EXE, "error: two tests are named `reader::opens`: at " + file + ":9:20 and at " + file + ":12:16\n"},
       {BAD_LABELS_EXE, "error: row 1 of `labels` at " + file +
-                           ":16:20 has the label \"two\\nlines\", which cannot name a test: a label is not empty "
-                           "and holds no control character\n"},
+                           ":16:20 has the label \"two\\nlines\", which cannot name a test: a label is valid "
+                           "UTF-8, not empty and holds no control character\n"},
       {NO_ROWS_EXE, "error: `nothing` at " + file + ":19:20 has no rows and no types: it would run nothing\n"},
+      {NOT_UTF8_EXE, "error: row 0 of `bytes` at " + file +
+                         ":22:20 has the label \"caf\uFFFD\", which cannot name a test: a label is valid UTF-8, "
+                         "not empty and holds no control character\n"},
   };
   for (const auto& [exe, error] : cases) {
     const auto result = test_support::run(exe, {"--list"});
@@ -225,32 +228,50 @@ TEST(RegistrationFeatures, ADeclarationWhoseCasesCannotBeStopsTheProgram) {
 }
 
 #if defined(CMAKE_EXE) && defined(CTEST_EXE)
+// Runs the discovery script over the fixture into `dir`, the extra arguments given as the
+// CMake code testrun_discover_tests writes for them, and returns the CTest file it wrote.
+std::string discover_into(const std::filesystem::path& dir, const std::string& arguments_code) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string tests_file = (dir / "tests.cmake").string();
+  std::ofstream(dir / "parameters.cmake") << "set(TEST_PREFIX \"\")\nset(TEST_DISCOVERY_TIMEOUT 60)\n"
+                                          << "set(TEST_ARGUMENTS_CODE [==[" << arguments_code << "]==])\n";
+  const auto discovered = test_support::run(
+      CMAKE_EXE, {"-DTEST_EXECUTABLE=" + FEATURES, "-DTEST_PARAMETERS=" + (dir / "parameters.cmake").string(),
+                  "-DTESTS_FILE=" + tests_file, "-P",
+                  std::string(PROJECT_SOURCE_DIR) + "/cmake/testrunDiscoverTestsScript.cmake"});
+  EXPECT_TRUE(discovered.exited_with(0)) << discovered.out << discovered.err;
+  std::ofstream(dir / "CTestTestfile.cmake") << "include([==[" << tests_file << "]==])\n";
+  std::ifstream in(tests_file);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
 // The discovery script gives CTest one test per row and type; CTest runs each, and counts
 // one that skipped itself as skipped.
 TEST(RegistrationFeatures, CtestSeesEveryCaseAndSkips) {
   const std::filesystem::path dir = std::filesystem::path(PROJECT_BINARY_DIR) / "registration_features_ctest";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::string tests_file = (dir / "tests.cmake").string();
-  const auto discovered = test_support::run(
-      CMAKE_EXE, {"-DTEST_EXECUTABLE=" + FEATURES, "-DTEST_EMULATOR=", "-DTEST_PREFIX=", "-DTEST_DISCOVERY_TIMEOUT=60",
-                  "-DTEST_EXTRA_ARGS=", "-DTEST_PROPERTIES=", "-DTESTS_FILE=" + tests_file, "-P",
-                  std::string(PROJECT_SOURCE_DIR) + "/cmake/testrunDiscoverTestsScript.cmake"});
-  ASSERT_TRUE(discovered.exited_with(0)) << discovered.out << discovered.err;
-  std::ifstream in(tests_file);
-  std::stringstream content;
-  content << in.rdbuf();
-  EXPECT_EQ(count_of(content.str(), "add_test("), NAMES.size()) << content.str();
-  EXPECT_NE(content.str().find("--exact [==[fits_in_four_bytes::unsigned int]==])"), std::string::npos)
-      << content.str();
+  const std::string content = discover_into(dir, "");
+  EXPECT_EQ(count_of(content, "add_test("), NAMES.size()) << content;
+  EXPECT_NE(content.find("--exact [[fits_in_four_bytes::unsigned int]])"), std::string::npos) << content;
 
-  std::ofstream(dir / "CTestTestfile.cmake") << "include([==[" << tests_file << "]==])\n";
   const auto tested = test_support::run(CTEST_EXE, {"--test-dir", dir.string(), "-j", "2"});
   EXPECT_NE(tested.out.find("tests passed, 3 tests failed out of 22"), std::string::npos) << tested.out;
   for (const auto& name : {"skips_itself", "skip_passes_a_std_exception_handler", "skip_outranks_should_panic"}) {
     EXPECT_NE(tested.out.find(std::string(name) + " (Skipped)"), std::string::npos) << name << "\n" << tested.out;
   }
   EXPECT_NE(tested.out.find("parses::garbage (Failed)"), std::string::npos) << tested.out;
+}
+
+// A CTest test whose run selects no case fails rather than passing with nothing run, so a
+// case the filter does not reach cannot hide: with --ignored no case of the fixture runs.
+TEST(RegistrationFeatures, ACtestTestThatSelectsNothingFails) {
+  const std::filesystem::path dir = std::filesystem::path(PROJECT_BINARY_DIR) / "registration_features_ctest_none";
+  (void)discover_into(dir, " [[--ignored]]");
+  const auto tested = test_support::run(CTEST_EXE, {"--test-dir", dir.string(), "-j", "2"});
+  EXPECT_NE(tested.out.find("0% tests passed, 22 tests failed out of 22"), std::string::npos) << tested.out;
+  EXPECT_NE(tested.out.find("parses::negative (Failed)"), std::string::npos) << tested.out;
 }
 #endif
 

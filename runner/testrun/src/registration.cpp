@@ -14,6 +14,7 @@
 #include "testrun/runner/bench.hpp"
 #include "testrun/runner/entry.hpp"
 #include "testrun/runner/internal/exits.hpp"
+#include "testrun/text/utf8.hpp"
 
 namespace testrun {
 namespace {
@@ -110,10 +111,13 @@ void register_case(std::string name, std::string_view identifier, detail::Positi
 }
 
 // A name becomes a line of the listing, of CTest's test list and of every report: a line
-// break or other control character would split or corrupt them.
+// break or other control character would split or corrupt them. And it must be one the
+// command line can pass back to select the case: arguments arrive as Unicode, so a name
+// that is not UTF-8 could be listed and run but never chosen alone.
 bool names_a_case(std::string_view label) {
-  return !label.empty() && std::none_of(label.begin(), label.end(),
-                                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  return !label.empty() && text::is_valid_utf8(label) && std::none_of(label.begin(), label.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+  });
 }
 
 // Registers one case per body, `<test>::<label or index>` (see register_rows).
@@ -134,7 +138,8 @@ void register_each(const detail::SuiteLink* suite, std::string_view name, detail
       std::lock_guard<std::mutex> lock(registry().mutex);
       registry().errors.push_back("row " + std::to_string(i) + " of `" + test + "` at " + at + " has the label " +
                                   checks::debug_text_of(*label) +
-                                  ", which cannot name a test: a label is not empty and holds no control character");
+                                  ", which cannot name a test: a label is valid UTF-8, not empty and holds no control "
+                                  "character");
       continue;
     }
     register_case(test + "::" + (label ? *label : std::to_string(i)), name, where, std::move(bodies[i]), {});
