@@ -12,6 +12,7 @@
 
 #include "testrun/checks/capture.hpp"
 #include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/panic_report.hpp"
 
 namespace testrun::runner {
@@ -208,7 +209,7 @@ TEST(RunCase, OtherSpawnFailuresPanic) {
     ADD_FAILURE() << "no panic";
   } catch (const checks::Panic& raised) {
     checks::panic_caught();
-    EXPECT_EQ(raised.message, "failed to spawn thread to run test: Invalid argument (os error 22)");
+    EXPECT_EQ(checks::panic_text(raised), "failed to spawn thread to run test: Invalid argument (os error 22)");
   }
   set_output_capture(previous);
 }
