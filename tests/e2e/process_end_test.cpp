@@ -82,11 +82,11 @@ TEST(ProcessEnd, AForkedChildIsAProcessOfItsOwn) {
 }
 
 TEST(ProcessEnd, AFailingRunStillWritesCoverageAndChecksForLeaks) {
-  SKIP_ON_WINDOWS("the MinGW build links neither a coverage runtime nor a leak checker to call at the end");
   const auto result = run(PROCESS_END_EXE, {"--exact", "fails"});
   EXPECT_TRUE(result.exited_with(101)) << "the status stays the run's";
   EXPECT_TRUE(contains(result.err, "stand-in: coverage data written\n")) << result.err;
-#if !defined(__SANITIZE_ADDRESS__)
+  // MinGW has no leak checker.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
   // Builds with AddressSanitizer have the real leak checker, which reports nothing here.
   EXPECT_TRUE(contains(result.err, "stand-in: leaks checked\n")) << result.err;
 #endif
