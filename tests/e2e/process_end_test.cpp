@@ -82,11 +82,13 @@ TEST(ProcessEnd, AForkedChildIsAProcessOfItsOwn) {
 }
 
 TEST(ProcessEnd, AFailingRunStillWritesCoverageAndChecksForLeaks) {
+  // The package test proves it there with GCC's real coverage runtime.
+  SKIP_ON_WINDOWS(
+      "a stand-in in the executable's own object does not replace the runner's weak default in a MinGW link");
   const auto result = run(PROCESS_END_EXE, {"--exact", "fails"});
   EXPECT_TRUE(result.exited_with(101)) << "the status stays the run's";
   EXPECT_TRUE(contains(result.err, "stand-in: coverage data written\n")) << result.err;
-  // MinGW has no leak checker.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
+#if !defined(__SANITIZE_ADDRESS__)
   // Builds with AddressSanitizer have the real leak checker, which reports nothing here.
   EXPECT_TRUE(contains(result.err, "stand-in: leaks checked\n")) << result.err;
 #endif
