@@ -1,5 +1,6 @@
 #include "testrun/platform/io_error.hpp"
 
+#include <string_view>
 #include <utility>
 
 #include "os_error.hpp"
@@ -13,6 +14,10 @@ std::string IoError::describe() const {
   const std::string text = message.empty() ? code.message() : message;
   return "Os { code: " + std::to_string(code.value()) + ", kind: " + error_kind_name(code) + ", message: \"" + text +
          "\" }";
+}
+
+bool IoError::is_broken_pipe() const {
+  return message.empty() && std::string_view(error_kind_name(code)) == "BrokenPipe";
 }
 
 IoError invalid_data(std::string message) {

@@ -45,6 +45,27 @@ TEST(OutputFailures, AReaderThatWentAwayIsAnIoErrorInEveryFormat) {
   }
 }
 
+// In a consumer's executable a reader that stops early (`my_tests --list | head`, a pager
+// quit) ends the listing or the help quietly, as command-line tools do. A run is another
+// matter: its report and its verdicts never reached anyone, so it keeps its error.
+TEST(OutputFailures, AConsumersListingOrHelpEndsQuietlyWhenItsReaderGoesAway) {
+  const std::vector<std::vector<std::string>> quiet = {{"--list"}, {"--list", "--format", "json"}, {"--help"}};
+  for (const std::vector<std::string>& args : quiet) {
+    SCOPED_TRACE(args.back());
+    test_support::ChildOptions options;
+    options.output = test_support::ChildOutput::BrokenPipe;
+    const auto result = test_support::run(REGISTERED_CASES_EXE, args, options);
+    EXPECT_FALSE(result.signal.has_value()) << "ended by signal " << result.signal.value_or(0);
+    EXPECT_TRUE(result.exited_with(0)) << result.err;
+    EXPECT_EQ(result.err, "");
+  }
+  test_support::ChildOptions run_options;
+  run_options.output = test_support::ChildOutput::BrokenPipe;
+  const auto run = test_support::run(REGISTERED_CASES_EXE, {}, run_options);
+  EXPECT_TRUE(run.exited_with(101));
+  EXPECT_EQ(run.err, listing_error(test_support::broken_pipe_error()));
+}
+
 TEST(OutputFailures, HelpThatCannotBeWrittenFails) {
   test_support::ChildOptions failing;
 #ifdef _WIN32

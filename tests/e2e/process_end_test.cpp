@@ -82,7 +82,9 @@ TEST(ProcessEnd, AForkedChildIsAProcessOfItsOwn) {
 }
 
 TEST(ProcessEnd, AFailingRunStillWritesCoverageAndChecksForLeaks) {
-  SKIP_ON_WINDOWS("the MinGW build links neither a coverage runtime nor a leak checker to call at the end");
+  // The package test proves it there with GCC's real coverage runtime.
+  SKIP_ON_WINDOWS(
+      "a stand-in in the executable's own object does not replace the runner's weak default in a MinGW link");
   const auto result = run(PROCESS_END_EXE, {"--exact", "fails"});
   EXPECT_TRUE(result.exited_with(101)) << "the status stays the run's";
   EXPECT_TRUE(contains(result.err, "stand-in: coverage data written\n")) << result.err;

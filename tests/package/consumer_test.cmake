@@ -3,6 +3,8 @@
 #   package       the clashing consumer (tests/package/consumer) against a fresh install
 #   subdirectory  the clashing consumer with the runner's sources as its subdirectory
 #   fetchcontent  the same through FetchContent, offline
+#   coverage      a consumer with coverage (or, with AddressSanitizer, the leak check) whose
+#                 run fails: coverage_consumer/check.cmake
 # Each builds, runs the executable and its discovered CTest tests.
 #
 #   cmake -DMODE=... -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... [-DTOOLCHAIN=...] [-DEMULATOR=...]
@@ -36,6 +38,10 @@ endfunction()
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 set(consumer_build "${WORK_DIR}/build")
+if(MODE STREQUAL "coverage")
+  include("${CMAKE_CURRENT_LIST_DIR}/coverage_consumer/check.cmake")
+  return()
+endif()
 
 if(MODE STREQUAL "install" OR MODE STREQUAL "package")
   run(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" EXPECT_STATUS 0)
@@ -100,7 +106,7 @@ if(MODE STREQUAL "install")
   set(prefix_name "")
 else()
   set(exe_name consumer_tests)
-  set(count 8)
+  set(count 9)
   set(prefix_name "consumer.")
 endif()
 file(GLOB exe "${consumer_build}/${exe_name}" "${consumer_build}/${exe_name}.exe")

@@ -60,12 +60,14 @@ void set_current_thread_name(std::string_view name) {
   t_signal_name_len = std::min(name.size(), SIGNAL_NAME_CAPACITY);
   std::memcpy(t_signal_name, name.data(), t_signal_name_len);
   t_named = true;
-  // Cut on a character boundary so tools show valid UTF-8.
-  std::size_t cut = std::min(name.size(), KERNEL_NAME_CAPACITY);
-  while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  // The tests of one suite share their start ("suite::"), so a name the kernel cannot hold
+  // whole keeps its end, which tells them apart in debuggers and process viewers. The cut
+  // moves forward to a character boundary, so tools show valid UTF-8.
+  std::size_t start = name.size() > KERNEL_NAME_CAPACITY ? name.size() - KERNEL_NAME_CAPACITY : 0;
+  while (start < name.size() && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80) ++start;
   char kernel_name[KERNEL_NAME_CAPACITY + 1];
-  std::memcpy(kernel_name, name.data(), cut);
-  kernel_name[cut] = '\0';
+  std::memcpy(kernel_name, name.data() + start, name.size() - start);
+  kernel_name[name.size() - start] = '\0';
   pthread_setname_np(pthread_self(), kernel_name);
 }
 

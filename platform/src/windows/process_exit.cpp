@@ -8,11 +8,18 @@
 
 #include "testrun/platform/stack_overflow.hpp"
 
+// GCC's coverage runtime defines it when the executable is built with coverage: it writes
+// the coverage data, which the exit handlers that TerminateProcess skips would have written.
+// MinGW leaves a weak reference without a definition unresolved, so a weak definition that
+// does nothing stands in otherwise.
+extern "C" __attribute__((weak)) void __gcov_exit() {}
+
 namespace testrun::platform {
 
 void flush_and_exit(int status) {
   std::cout.flush();
   std::fflush(nullptr);
+  __gcov_exit();
   // Ends every thread at once: ExitProcess would run the runtime's and the libraries'
   // detach code while workers may still hold their locks.
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));

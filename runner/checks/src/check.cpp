@@ -44,7 +44,7 @@ Thrown describe_current_exception() {
     throw;
   } catch (const Panic& raised) {
     panic_caught();
-    return {"panic: " + debug_text_of(raised.message), raised.message};
+    return {"panic: " + debug_text_of(panic_text(raised)), panic_text(raised)};
   } catch (const std::exception& error) {
     return {platform::demangle(typeid(error).name()) + ": " + debug_text_of(error.what()), std::string(error.what())};
   } catch (...) {

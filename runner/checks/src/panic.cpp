@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -102,7 +103,46 @@ void panic_with(const char* bytes, std::size_t size, PanicLocation location) {
     write_stderr("thread caused non-unwinding panic. aborting.\n");
     platform::abort_process();
   }
-  throw Panic{std::move(message), location};
+  throw Panic(message.data(), message.size(), location);
 }
 
 }  // namespace testrun::checks
+
+namespace testrun {
+namespace {
+
+char* copy_of(const char* bytes, std::size_t size) {
+  char* text = new char[size + 1];
+  if (size > 0) std::memcpy(text, bytes, size);
+  text[size] = '\0';
+  return text;
+}
+
+}  // namespace
+
+Panic::Panic(const char* message, std::size_t size, checks::PanicLocation location)
+    : text_(copy_of(message, size)), size_(size), location_(location) {}
+
+Panic::Panic(const Panic& other)
+    : text_(copy_of(other.text_, other.size_)), size_(other.size_), location_(other.location_) {}
+
+Panic::Panic(Panic&& other) noexcept : text_(other.text_), size_(other.size_), location_(other.location_) {
+  other.text_ = nullptr;
+  other.size_ = 0;
+}
+
+Panic& Panic::operator=(const Panic& other) {
+  if (this != &other) *this = Panic(other);
+  return *this;
+}
+
+Panic& Panic::operator=(Panic&& other) noexcept {
+  std::swap(text_, other.text_);
+  std::swap(size_, other.size_);
+  location_ = other.location_;
+  return *this;
+}
+
+Panic::~Panic() { delete[] text_; }
+
+}  // namespace testrun

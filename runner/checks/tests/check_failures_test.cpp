@@ -20,14 +20,20 @@ using testrun::checks::run_test_body;
 
 const std::string THIS_FILE = __FILE__;
 
+// What a panic carried, as the assertions below compare it.
+struct Ending {
+  std::string message;
+  testrun::checks::PanicLocation location;
+};
+
 // Runs body as the runner runs a test body; the panic that ended it, if any.
-std::optional<Panic> ending_of(const std::function<void()>& body) {
+std::optional<Ending> ending_of(const std::function<void()>& body) {
   test_support::QuietPanics quiet;
   try {
     run_test_body(body);
   } catch (const Panic& raised) {
     testrun::checks::panic_caught();
-    return raised;
+    return Ending{testrun::checks::panic_text(raised), raised.location()};
   }
   return std::nullopt;
 }
@@ -110,7 +116,7 @@ TEST(SoftCheck, OutsideATestBodyASoftCheckStops) {
       SOFT_CHECK_EQ(1, 2);
     } catch (const Panic& raised) {
       testrun::checks::panic_caught();
-      message = raised.message;
+      message = testrun::checks::panic_text(raised);
     }
   }).join();
   EXPECT_EQ(message, "assertion `left == right` failed\n  left: 1\n right: 2");

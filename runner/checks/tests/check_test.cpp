@@ -16,15 +16,21 @@
 
 namespace {
 
-// Runs body and returns the panic it raised, if any.
+// What a panic carried, as the assertions below compare it.
+struct Raised {
+  std::string message;
+  testrun::checks::PanicLocation location;
+};
+
+// Runs body and returns what the panic it raised carried, if any.
 template <class Body>
-std::optional<testrun::checks::Panic> panic_of(Body&& body) {
+std::optional<Raised> panic_of(Body&& body) {
   test_support::QuietPanics quiet;
   try {
     body();
   } catch (const testrun::checks::Panic& raised) {
     testrun::checks::panic_caught();
-    return raised;
+    return Raised{testrun::checks::panic_text(raised), raised.location()};
   }
   return std::nullopt;
 }

@@ -35,7 +35,7 @@ std::optional<std::string> panic_text_of(Body&& body) {
     body();
   } catch (const testrun::checks::Panic& raised) {
     testrun::checks::panic_caught();
-    return raised.message;
+    return testrun::checks::panic_text(raised);
   }
   return std::nullopt;
 }

@@ -30,7 +30,7 @@ TEST(NoShortMacros, OtherLibrariesKeepTheirNamesAndThePrefixedFormsWork) {
     TESTRUN_CHECK_EQ(1, 2);
   } catch (const testrun::checks::Panic& raised) {
     testrun::checks::panic_caught();
-    message = raised.message;
+    message = testrun::checks::panic_text(raised);
   }
   EXPECT_EQ(message, "assertion `left == right` failed\n  left: 1\n right: 2\n  context: prefixed");
 }

@@ -64,7 +64,7 @@ BodyOutcome run_body(const model::TestCase& test, const std::function<void()>& b
     return SkippedBody{skip.reason};
   } catch (const checks::Panic& panic_value) {
     checks::panic_caught();
-    return PanicPayload{panic_value.message, "std::string"};
+    return PanicPayload{checks::panic_text(panic_value), "std::string"};
   } catch (const std::exception& error) {
     const std::string type_name = platform::demangle(typeid(error).name());
     report_foreign_exception(test, type_name, error.what());

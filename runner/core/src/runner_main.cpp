@@ -37,6 +37,18 @@ model::RunSettings with_build_farm(model::RunSettings settings) {
   return settings;
 }
 
+// A reader that stops early (`my_tests --list | head`, a pager quit) has had what it wanted:
+// in a consumer's executable that ends quietly with status 0, as command-line tools do. The
+// specified dialect keeps its error.
+bool reader_went_away(const platform::IoError& error, model::CliDialect dialect) {
+  return dialect == model::CliDialect::Framework && error.is_broken_pipe();
+}
+
+// Ends with the error, or returns when the error only says that the reader went away.
+void end_with_write_error(const platform::IoError& error, model::CliDialect dialect) {
+  if (!reader_went_away(error, dialect)) exit_with_io_error(error);
+}
+
 }  // namespace
 
 void runner_main(std::span<const std::string> args, std::vector<model::TestCase> cases, model::CliDialect dialect) {
@@ -45,13 +57,16 @@ void runner_main(std::span<const std::string> args, std::vector<model::TestCase>
   // A help text that could not be written is a failure, and so is a warning that could not
   // be: once the run or listing has had its say, nothing else would report it.
   if (outcome.kind == model::ParseOutcome::Kind::HelpShown) {
-    if (outcome.write_error) exit_with_io_error(*outcome.write_error);
+    if (outcome.write_error) end_with_write_error(*outcome.write_error, dialect);
     return;
   }
   const model::RunSettings settings = with_build_farm(outcome.settings);
   if (settings.list) {
-    if (auto error = list_cases(settings, cases, nullptr)) exit_with_io_error(*error);
-    if (outcome.write_error) exit_with_io_error(*outcome.write_error);
+    if (auto error = list_cases(settings, cases, nullptr)) {
+      end_with_write_error(*error, dialect);
+    } else if (outcome.write_error) {
+      end_with_write_error(*outcome.write_error, dialect);
+    }
     end_normally();
     return;
   }

@@ -32,7 +32,7 @@ std::optional<std::string> panic_of(const std::function<void()>& fn) {
   try {
     fn();
   } catch (const testrun::checks::Panic& panic) {
-    return panic.message;
+    return testrun::checks::panic_text(panic);
   }
   return std::nullopt;
 }

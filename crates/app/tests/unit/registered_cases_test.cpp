@@ -75,8 +75,8 @@ std::optional<Failure> run_registered(std::size_t index) {
     if (result) failure = Failure{*result, 0, 0};
   } catch (const testrun::checks::Panic& raised) {
     testrun::checks::panic_caught();
-    EXPECT_EQ(raised.location.file, CASES_PATH);
-    failure = Failure{raised.message, raised.location.line, raised.location.column};
+    EXPECT_EQ(raised.location().file, CASES_PATH);
+    failure = Failure{testrun::checks::panic_text(raised), raised.location().line, raised.location().column};
   }
   testrun::checks::set_panic_hook(previous);
   return failure;

@@ -15,6 +15,9 @@ struct IoError {
   // Diagnostic form naming the kind, the OS code and the message, for example
   // `Os { code: 28, kind: StorageFull, message: "No space left on device" }`.
   std::string describe() const;
+
+  // True when the reader of a pipe went away before the write (BrokenPipe).
+  bool is_broken_pipe() const;
 };
 
 // An invalid-data error carrying its own text.

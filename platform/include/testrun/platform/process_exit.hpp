@@ -4,9 +4,9 @@
 namespace testrun::platform {
 
 // Flushes the C and C++ standard output streams, writes the coverage data and runs the leak
-// check where the toolchain linked them in (they would otherwise only run from exit's
-// handlers), then ends the process with the status without running static destructors
-// (worker threads may still be running).
+// check wherever the executable links them in, GCC's static coverage runtime included (they
+// would otherwise only run from exit's handlers), then ends the process with the status without running static
+// destructors (worker threads may still be running).
 [[noreturn]] void flush_and_exit(int status);
 
 // Ends the process abnormally at once.

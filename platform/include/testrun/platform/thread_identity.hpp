@@ -9,8 +9,10 @@ namespace testrun::platform {
 // The name the calling thread was given (by spawn_thread or set_current_thread_name).
 std::optional<std::string_view> current_thread_name();
 
-// Names the calling thread; also gives the system the name (cut as the system needs) for
-// debuggers and process viewers.
+// Names the calling thread; also gives the system the name for debuggers and process
+// viewers. Where the system keeps fewer bytes (15 on Linux), a longer name's end goes to
+// the system, from a character boundary: the tests of a suite share their start. The full
+// name is what current_thread_name() returns, and what the runner prints.
 void set_current_thread_name(std::string_view name);
 
 // The operating system's numeric id of the calling thread.

@@ -12,7 +12,9 @@
 
 #include "testrun/checks/capture.hpp"
 #include "testrun/checks/panic.hpp"
+#include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/panic_report.hpp"
+#include "testrun/platform/internal/system_thread_name.hpp"
 
 namespace testrun::runner {
 namespace {
@@ -148,6 +150,42 @@ TEST(RunCase, WorkerThreadIsNamedAfterTheTestAndCapturesItsOutput) {
   EXPECT_FALSE(completed.exec_time.has_value());
 }
 
+// The system may keep only a few bytes of a thread's name (15 on Linux): two tests of one
+// suite running at once must still read apart there, a name that fits stays as it is, and
+// the runner names each whole.
+TEST(RunCase, TestsOfOneSuiteStayApartInTheNamesTheSystemKeeps) {
+  const std::vector<std::string> names = {"demo_failures::fails_with_a_message",
+                                          "demo_failures::shows_\xC3\xA9_in_its_labels", "fits_in_fifteen"};
+#ifdef _WIN32
+  const std::vector<std::string> kept = names;
+#else
+  // The last 15 bytes, from a character boundary: the second name's cut falls inside the é.
+  const std::vector<std::string> kept = {"_with_a_message", "_in_its_labels", "fits_in_fifteen"};
+#endif
+  ResultReceiver receiver;
+  std::vector<WorkerHandle> handles;
+  std::vector<std::optional<std::string>> system_names(names.size());
+  std::vector<std::string> display_names(names.size());
+  for (std::size_t t = 0; t < names.size(); ++t) {
+    handles.push_back(run_case({model::RunSettings{}, false, receiver.sender()}, static_cast<model::TestId>(t),
+                               make_test(names[t], [&, t] {
+                                 system_names[t] = platform::system_thread_name();
+                                 display_names[t] = checks::current_thread_display_name();
+                                 return std::optional<std::string>();
+                               })));
+  }
+  for (std::size_t t = 0; t < names.size(); ++t) {
+    model::CompletedTest completed = receiver.recv();
+    join_worker(std::move(handles[completed.id]), completed);
+  }
+  if (!system_names[0]) GTEST_SKIP() << "this system does not tell a thread's name";
+  for (std::size_t t = 0; t < names.size(); ++t) {
+    EXPECT_EQ(system_names[t], kept[t]);
+    EXPECT_EQ(display_names[t], names[t]);
+  }
+  EXPECT_NE(system_names[0], system_names[1]);
+}
+
 TEST(RunCase, NoCaptureLeavesTheBufferEmptyAndTimeLimitsMeasure) {
   ResultReceiver receiver;
   model::RunSettings settings;
@@ -208,7 +246,7 @@ TEST(RunCase, OtherSpawnFailuresPanic) {
     ADD_FAILURE() << "no panic";
   } catch (const checks::Panic& raised) {
     checks::panic_caught();
-    EXPECT_EQ(raised.message, "failed to spawn thread to run test: Invalid argument (os error 22)");
+    EXPECT_EQ(checks::panic_text(raised), "failed to spawn thread to run test: Invalid argument (os error 22)");
   }
   set_output_capture(previous);
 }

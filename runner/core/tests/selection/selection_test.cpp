@@ -181,8 +181,9 @@ TEST(PrepareRun, SeedIsNanosecondsSince1970AndAClockBeforeThatPanics) {
     seed_from_time(system_clock::time_point(nanoseconds(-1'500'000'000)));
     ADD_FAILURE() << "no panic";
   } catch (const checks::Panic& panic) {
-    EXPECT_EQ(panic.message.rfind("Failed to get system time: ", 0), 0U) << panic.message;
-    EXPECT_GT(panic.message.size(), 27U);
+    EXPECT_EQ(testrun::checks::panic_text(panic).rfind("Failed to get system time: ", 0), 0U)
+        << testrun::checks::panic_text(panic);
+    EXPECT_GT(testrun::checks::panic_text(panic).size(), 27U);
   }
 }
 

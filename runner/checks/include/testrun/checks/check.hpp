@@ -230,10 +230,6 @@
 #define INFO(...) TESTRUN_INFO(__VA_ARGS__)
 #endif
 
-namespace testrun::checks {
-struct Panic;
-}  // namespace testrun::checks
-
 namespace testrun::checks::check_detail {
 
 template <kinds::plain_integer T>

@@ -1,8 +1,8 @@
 #pragma once
 // The one way to raise a panic: a failed check, a malformed environment value, a broken
-// invariant. The installed hook writes the report; then the panic unwinds to whoever runs
-// the code (the runner catches it per test). What the runner itself needs of panics (the
-// thrown value, the hook) is in panic_hook.hpp.
+// invariant. The installed hook writes the report; then the panic unwinds as a
+// testrun::Panic to whoever runs the code (the runner catches it per test). What the runner
+// itself needs of panics (the hook) is in panic_hook.hpp.
 #include <cstddef>
 #include <cstdint>
 #include <version>
@@ -37,6 +37,45 @@ struct PanicLocation {
   }
 #endif
 };
+
+}  // namespace testrun::checks
+
+namespace testrun {
+
+// The exception a panic throws while it unwinds: name it in CHECK_THROWS_AS, or catch it as
+// `const testrun::Panic&` where code under test is expected to panic. Deliberately not
+// derived from std::exception, so that generic handlers in test code do not swallow failed
+// checks. A handler that catches a panic and goes on should call
+// testrun::checks::panic_caught(); CHECK_THROWS_AS does so itself.
+class Panic {
+public:
+  // Copies the message's bytes.
+  Panic(const char* message, std::size_t size, checks::PanicLocation location);
+  Panic(const Panic& other);
+  Panic(Panic&& other) noexcept;
+  Panic& operator=(const Panic& other);
+  Panic& operator=(Panic&& other) noexcept;
+  ~Panic();
+
+  // The message's bytes (UTF-8), followed by a terminating zero, valid as long as this
+  // value (empty once the value was moved from); message_size() counts the bytes without
+  // the zero.
+  const char* message() const noexcept { return text_ != nullptr ? text_ : ""; }
+  std::size_t message_size() const noexcept { return size_; }
+  // Where the panic was raised.
+  checks::PanicLocation location() const noexcept { return location_; }
+
+private:
+  char* text_;
+  std::size_t size_;
+  checks::PanicLocation location_;
+};
+
+}  // namespace testrun
+
+namespace testrun::checks {
+
+using Panic = ::testrun::Panic;
 
 // Raises a panic with the message's bytes: counts it for this thread, runs the panic hook,
 // then unwinds. A panic that cannot unwind (raised while an exception is already in flight)

@@ -1,6 +1,6 @@
 #pragma once
-// What the runner needs of panics beyond raising one: the value that unwinds, and the hook
-// that writes each panic's report.
+// What the runner needs of panics beyond raising one: the text of the value that unwinds,
+// and the hook that writes each panic's report.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -10,12 +10,8 @@
 
 namespace testrun::checks {
 
-// The exception that carries a panic value while it unwinds. Deliberately not derived from
-// std::exception, so that generic handlers in test code do not swallow failed checks.
-struct Panic {
-  std::string message;
-  PanicLocation location;
-};
+// The message a panic carries, as a string of its own.
+inline std::string panic_text(const Panic& raised) { return std::string(raised.message(), raised.message_size()); }
 
 // What a panic hook is told; the texts live only for the duration of the call.
 struct PanicInfo {
