@@ -200,12 +200,18 @@ void on_fault(int signal, siginfo_t* info, void* context) {
     if (candidate.number == signal) crash = &candidate;
   }
   if (crash == nullptr) return;
+  const struct sigaction& previous = crash->previous;
+  const bool handled_before =
+      ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) ||
+      (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler != nullptr);
   switch (claim_the_end(signal)) {
     case Claim::HeldElsewhere:
       wait_for_the_end();
     case Claim::HeldHere:
-      // A fault while this thread ends the process for an earlier cause: it ends as that one.
-      end_by(g_ending_signal.load());
+      // A fault again after the earlier handler's turn is that handler's again; any other,
+      // while this thread ends the process for an earlier cause, ends it as that one.
+      if (!handled_before || g_ending_signal.load() != signal) end_by(g_ending_signal.load());
+      break;
     case Claim::Won:
       report_crash(crash->name);
       if (const FatalEndHook hook = g_fatal_end_hook.load()) hook(crash->name);
@@ -214,7 +220,6 @@ void on_fault(int signal, siginfo_t* info, void* context) {
       report_crash(crash->name);
       break;
   }
-  const struct sigaction& previous = crash->previous;
   // Not ours to end: hand the fault to whoever handled it before.
   if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
     previous.sa_sigaction(signal, info, context);
