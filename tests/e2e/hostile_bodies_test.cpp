@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,64 @@ TEST(HostileBodies, JunitFileOfAFinishedRunReplacesTheStaleOne) {
             0U)
       << document;
   EXPECT_EQ(document.find("cut short"), std::string::npos) << document;
+}
+
+// Two fatal ends at the same moment: two signals, or an abort and a crash on two threads.
+// The first wins: the file is the one whole document that names it, nothing is left beside
+// it, only it is reported as a crash, and the process dies of it.
+TEST(HostileBodies, TheFirstOfTwoFatalEndsWins) {
+#ifdef RUNNING_UNDER_SANITIZER
+  GTEST_SKIP() << "sanitizers handle crashes themselves";
+#endif
+  struct Ending {
+    std::string cause;
+    int status;
+  };
+  struct Race {
+    std::vector<std::string> args;
+    std::vector<Ending> endings;
+    int finished, total;
+  };
+#ifdef _WIN32
+  const Ending aborted{"SIGABRT", 3};
+  const Ending crashed{"EXCEPTION_INT_DIVIDE_BY_ZERO", static_cast<int>(0xC0000094U)};
+#else
+  const Ending aborted{"SIGABRT", SIGABRT};
+  const Ending crashed{"SIGFPE", SIGFPE};
+#endif
+  std::vector<Race> races = {
+      {{"--test-threads", "2", "--exact", "4_aborts_at_once", "4_crashes_at_once"}, {aborted, crashed}, 0, 2}};
+#ifndef _WIN32
+  races.push_back({{"--test-threads", "1", "--exact", "1_passes", "2_fails", "3_ends_by_two_signals"},
+                   {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}},
+                   2,
+                   3});
+#endif
+  const auto dir = test_support::scratch_dir("hostile-two-ends");
+  const std::regex named_cause("run cut short by ([A-Za-z_]+) after");
+  for (const Race& race : races) {
+    SCOPED_TRACE(race.args.back());
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      const auto xml = dir / ("test" + std::to_string(attempt) + ".xml");
+      std::vector<std::string> args{"--include-ignored"};
+      args.insert(args.end(), race.args.begin(), race.args.end());
+      const auto result = run(args, {{"XML_OUTPUT_FILE", xml.string()}});
+      ASSERT_TRUE(std::filesystem::exists(xml)) << "attempt " << attempt << ": " << result.err;
+      const std::string document = test_support::read_file(xml);
+      std::smatch match;
+      ASSERT_TRUE(std::regex_search(document, match, named_cause)) << document;
+      const std::string cause = match[1];
+      const Ending* ending = nullptr;
+      for (const Ending& candidate : race.endings) {
+        if (candidate.cause == cause) ending = &candidate;
+      }
+      ASSERT_NE(ending, nullptr) << cause;
+      expect_cut_short_document(xml, cause, race.finished, race.total);
+      expect_ended_as(result, ending->status, "attempt " + std::to_string(attempt) + " named " + cause);
+      EXPECT_EQ(result.err.find("crashed: " + crashed.cause) != std::string::npos, cause == crashed.cause)
+          << result.err;
+    }
+  }
 }
 
 }  // namespace

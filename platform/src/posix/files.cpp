@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 #include "os_error.hpp"
 
@@ -20,6 +21,31 @@ bool path_exists(const std::string& path) {
 bool is_regular_file(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Expected<FileKind, IoError> file_kind(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    // A dangling link is a place a file can be created.
+    if (errno == ENOENT) return FileKind::Absent;
+    return Unexpected<IoError>(last_os_error());
+  }
+  if (S_ISREG(info.st_mode)) return FileKind::Regular;
+  if (S_ISDIR(info.st_mode)) return FileKind::Directory;
+  if (S_ISCHR(info.st_mode)) return FileKind::CharacterDevice;
+  if (S_ISBLK(info.st_mode)) return FileKind::BlockDevice;
+  if (S_ISFIFO(info.st_mode)) return FileKind::Fifo;
+  if (S_ISSOCK(info.st_mode)) return FileKind::Socket;
+  return FileKind::Other;
+}
+
+IoStatus create_parent_folders(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (parent.empty()) return std::nullopt;
+  std::error_code error;
+  std::filesystem::create_directories(parent, error);
+  if (error) return IoError{error, {}};
+  return std::nullopt;
 }
 
 Expected<std::string, IoError> read_regular_file(const std::string& path, std::size_t limit) {

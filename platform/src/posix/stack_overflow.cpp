@@ -63,9 +63,51 @@ constexpr EndSignal END_SIGNALS[] = {
 
 std::atomic<CrashOutputHook> g_crash_output_hook{nullptr};
 std::atomic<FatalEndHook> g_fatal_end_hook{nullptr};
-std::atomic<bool> g_fatal_end_ran{false};
-std::atomic<bool> g_crash_reported{false};
 std::once_flag g_end_signals_once;
+
+// The process whose handlers these are; a copy made by fork ends its own way, leaving the
+// hook and the claim below to the original.
+std::atomic<pid_t> g_owner_process{0};
+
+// The first fatal end (a crash, a signal, exit() during a run) claims the process's end for
+// its thread: only it reports, runs the hook and ends the process, by its own signal (0:
+// by a status of its own). Any later one waits for it.
+std::atomic<pid_t> g_ending_thread{0};
+std::atomic<int> g_ending_signal{0};
+
+enum class Claim { Won, HeldHere, HeldElsewhere, NotOurs };
+
+Claim claim_the_end(int signal) {
+  if (::getpid() != g_owner_process.load()) return Claim::NotOurs;
+  const auto self = static_cast<pid_t>(syscall(SYS_gettid));
+  pid_t holder = 0;
+  if (g_ending_thread.compare_exchange_strong(holder, self)) {
+    g_ending_signal.store(signal);
+    return Claim::Won;
+  }
+  return holder == self ? Claim::HeldHere : Claim::HeldElsewhere;
+}
+
+// The first fatal end is under way on another thread, and ends the process.
+[[noreturn]] void wait_for_the_end() {
+  for (;;) pause();
+}
+
+// Ends the process by the signal now, default action, whatever the thread blocks.
+[[noreturn]] void end_by(int signal) {
+  if (signal != 0) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+  }
+  _exit(101);
+}
 
 // Asked once: every thread start needs it.
 std::size_t page_size() {
@@ -127,7 +169,6 @@ bool is_stack_overflow(const GuardInfo& guard, std::uintptr_t address, std::uint
 
 // The test's output first, then the message: the last thing visible is what crashed.
 void report_crash(const char* cause) {
-  if (g_crash_reported.exchange(true)) return;
   if (const CrashOutputHook hook = g_crash_output_hook.load()) write_stdout(hook());
   std::size_t name_length = 0;
   const char* name = signal_safe_thread_name(name_length);
@@ -159,9 +200,26 @@ void on_fault(int signal, siginfo_t* info, void* context) {
     if (candidate.number == signal) crash = &candidate;
   }
   if (crash == nullptr) return;
-  report_crash(crash->name);
-  run_fatal_end_hook(crash->name);
   const struct sigaction& previous = crash->previous;
+  const bool handled_before =
+      ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) ||
+      (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler != nullptr);
+  switch (claim_the_end(signal)) {
+    case Claim::HeldElsewhere:
+      wait_for_the_end();
+    case Claim::HeldHere:
+      // A fault again after the earlier handler's turn is that handler's again; any other,
+      // while this thread ends the process for an earlier cause, ends it as that one.
+      if (!handled_before || g_ending_signal.load() != signal) end_by(g_ending_signal.load());
+      break;
+    case Claim::Won:
+      report_crash(crash->name);
+      if (const FatalEndHook hook = g_fatal_end_hook.load()) hook(crash->name);
+      break;
+    case Claim::NotOurs:
+      report_crash(crash->name);
+      break;
+  }
   // Not ours to end: hand the fault to whoever handled it before.
   if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
     previous.sa_sigaction(signal, info, context);
@@ -175,11 +233,33 @@ void on_fault(int signal, siginfo_t* info, void* context) {
 }
 
 void on_end_signal(int signal, siginfo_t*, void*) {
-  for (const EndSignal& end : END_SIGNALS) {
-    if (end.number == signal) run_fatal_end_hook(end.name);
+  switch (claim_the_end(signal)) {
+    case Claim::HeldElsewhere:
+      wait_for_the_end();
+    case Claim::HeldHere:
+      // This thread was interrupted ending the process for an earlier cause (exit() during
+      // the run): that end goes on when the handler returns.
+      return;
+    case Claim::Won:
+      for (const EndSignal& end : END_SIGNALS) {
+        if (end.number != signal) continue;
+        if (const FatalEndHook hook = g_fatal_end_hook.load()) hook(end.name);
+      }
+      break;
+    case Claim::NotOurs:
+      break;
   }
   // Nothing runs again to raise it: sent once more, it ends the process on return.
   die_by(signal, nullptr);
+}
+
+// While a fatal end's handler writes its files, the other ends wait on this thread: blocked
+// here, and made to wait on the others.
+sigset_t end_signal_mask() {
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (const EndSignal& end : END_SIGNALS) sigaddset(&mask, end.number);
+  return mask;
 }
 
 void install_end_signals() {
@@ -192,7 +272,7 @@ void install_end_signals() {
     struct sigaction action {};
     action.sa_sigaction = on_end_signal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = end_signal_mask();
     sigaction(end.number, &action, nullptr);
   }
 }
@@ -313,10 +393,11 @@ void install_altstack() {
 
 void install_fault_handler_once() {
   std::call_once(g_handler_once, [] {
+    g_owner_process.store(::getpid());
     struct sigaction action {};
     action.sa_sigaction = on_fault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = end_signal_mask();
     for (CrashSignal& crash : g_crash_signals) sigaction(crash.number, &action, &crash.previous);
   });
 }
@@ -324,14 +405,22 @@ void install_fault_handler_once() {
 void set_crash_output_hook(CrashOutputHook hook) { g_crash_output_hook.store(hook); }
 
 void set_fatal_end_hook(FatalEndHook hook) {
+  g_owner_process.store(::getpid());
   g_fatal_end_hook.store(hook);
   if (hook != nullptr) std::call_once(g_end_signals_once, install_end_signals);
 }
 
 void run_fatal_end_hook(const char* cause) {
-  const FatalEndHook hook = g_fatal_end_hook.load();
-  if (hook == nullptr || g_fatal_end_ran.exchange(true)) return;
-  hook(cause);
+  switch (claim_the_end(0)) {
+    case Claim::HeldElsewhere:
+      wait_for_the_end();
+    case Claim::HeldHere:
+    case Claim::NotOurs:
+      return;
+    case Claim::Won:
+      if (const FatalEndHook hook = g_fatal_end_hook.load()) hook(cause);
+      return;
+  }
 }
 
 void guard_thread_stack(const KnownStack& known) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "os_error.hpp"
 #include "wide.hpp"
@@ -53,6 +54,31 @@ bool is_regular_file(const std::string& path) {
   if (names_a_device(wide)) return false;
   const std::optional<DWORD> attributes = target_attributes(wide);
   return attributes && (*attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+Expected<FileKind, IoError> file_kind(const std::string& path) {
+  const std::wstring wide = widen(path);
+  if (names_a_device(wide)) return FileKind::CharacterDevice;
+  constexpr std::wstring_view pipe_namespace = L"\\\\.\\pipe\\";
+  if (wide.starts_with(pipe_namespace)) return FileKind::Fifo;
+  const std::optional<DWORD> attributes = target_attributes(wide);
+  if (!attributes) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return FileKind::Absent;
+    return Unexpected<IoError>(last_os_error());
+  }
+  if ((*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::Directory;
+  if ((*attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileKind::CharacterDevice;
+  return FileKind::Regular;
+}
+
+IoStatus create_parent_folders(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(widen(path)).parent_path();
+  if (parent.empty()) return std::nullopt;
+  std::error_code error;
+  std::filesystem::create_directories(parent, error);
+  if (error) return IoError{error, {}};
+  return std::nullopt;
 }
 
 Expected<std::string, IoError> read_regular_file(const std::string& path, std::size_t limit) {

@@ -45,9 +45,34 @@ constexpr CrashException CRASH_EXCEPTIONS[] = {
 
 std::atomic<CrashOutputHook> g_crash_output_hook{nullptr};
 std::atomic<FatalEndHook> g_fatal_end_hook{nullptr};
-std::atomic<bool> g_fatal_end_ran{false};
-std::atomic<bool> g_crash_reported{false};
 LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
+
+// The first fatal end (a crash, an abort, a console event, exit() during a run) claims the
+// process's end for its thread: only it reports, runs the hook and ends the process, with
+// its own status. Any later one waits for it. (Windows copies no process: there is no fork
+// to tell apart.)
+std::atomic<DWORD> g_ending_thread{0};
+std::atomic<UINT> g_ending_status{101};
+
+enum class Claim { Won, HeldHere, HeldElsewhere };
+
+Claim claim_the_end(UINT status) {
+  const DWORD self = GetCurrentThreadId();
+  DWORD holder = 0;
+  if (g_ending_thread.compare_exchange_strong(holder, self)) {
+    g_ending_status.store(status);
+    return Claim::Won;
+  }
+  return holder == self ? Claim::HeldHere : Claim::HeldElsewhere;
+}
+
+// The first fatal end is under way on another thread, and ends the process.
+[[noreturn]] void wait_for_the_end() {
+  for (;;) Sleep(INFINITE);
+}
+
+// What abort() ends the process with, by the runtime's default for SIGABRT.
+constexpr UINT ABORT_STATUS = 3;
 
 void write_handle(DWORD which, const char* bytes, std::size_t length) {
   const HANDLE handle = GetStdHandle(which);
@@ -111,7 +136,17 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS* info) {
     if (crash.code == code) cause = crash.name;
   }
   if (cause == nullptr) return EXCEPTION_CONTINUE_SEARCH;
-  if (!g_crash_reported.exchange(true)) {
+  switch (claim_the_end(code)) {
+    case Claim::HeldElsewhere:
+      wait_for_the_end();
+    case Claim::HeldHere:
+      // A fault while this thread ends the process for an earlier cause: it ends as that one.
+      TerminateProcess(GetCurrentProcess(), g_ending_status.load());
+      return EXCEPTION_CONTINUE_SEARCH;
+    case Claim::Won:
+      break;
+  }
+  {
     if (const CrashOutputHook hook = g_crash_output_hook.load()) {
       const std::string_view output = hook();
       write_handle(STD_OUTPUT_HANDLE, output.data(), output.size());
@@ -122,7 +157,7 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS* info) {
     const std::size_t at =
         crash_report(message, sizeof message, name, name_length, is_main_thread(), GetCurrentThreadId(), cause);
     write_handle(STD_ERROR_HANDLE, message, at);
-    run_fatal_end_hook(cause);
+    if (const FatalEndHook hook = g_fatal_end_hook.load()) hook(cause);
   }
   // What the system does with an unhandled exception, without a debugger to ask.
   TerminateProcess(GetCurrentProcess(), code);
@@ -131,23 +166,34 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS* info) {
 
 // abort() and raise(SIGABRT) alike then end as the runtime's default does.
 void on_abort_signal(int) {
-  run_fatal_end_hook("SIGABRT");
+  switch (claim_the_end(ABORT_STATUS)) {
+    case Claim::HeldElsewhere:
+      wait_for_the_end();
+    case Claim::HeldHere:
+      break;
+    case Claim::Won:
+      if (const FatalEndHook hook = g_fatal_end_hook.load()) hook("SIGABRT");
+      break;
+  }
   (void)std::signal(SIGABRT, SIG_DFL);
   (void)std::raise(SIGABRT);
 }
 
 BOOL WINAPI on_console_event(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-      run_fatal_end_hook("CTRL_C_EVENT");
+  const char* cause = event == CTRL_C_EVENT       ? "CTRL_C_EVENT"
+                      : event == CTRL_BREAK_EVENT ? "CTRL_BREAK_EVENT"
+                      : event == CTRL_CLOSE_EVENT ? "CTRL_CLOSE_EVENT"
+                                                  : nullptr;
+  if (cause == nullptr) return FALSE;
+  // The system's own handling ends the process with this status.
+  constexpr UINT control_c_exit = 0xC000013AU;
+  switch (claim_the_end(control_c_exit)) {
+    case Claim::HeldElsewhere:
+      wait_for_the_end();
+    case Claim::HeldHere:
       break;
-    case CTRL_BREAK_EVENT:
-      run_fatal_end_hook("CTRL_BREAK_EVENT");
-      break;
-    case CTRL_CLOSE_EVENT:
-      run_fatal_end_hook("CTRL_CLOSE_EVENT");
-      break;
-    default:
+    case Claim::Won:
+      if (const FatalEndHook hook = g_fatal_end_hook.load()) hook(cause);
       break;
   }
   // The system's own handling goes on: the process ends as it would have.
@@ -179,9 +225,15 @@ void set_fatal_end_hook(FatalEndHook hook) {
 }
 
 void run_fatal_end_hook(const char* cause) {
-  const FatalEndHook hook = g_fatal_end_hook.load();
-  if (hook == nullptr || g_fatal_end_ran.exchange(true)) return;
-  hook(cause);
+  switch (claim_the_end(101)) {
+    case Claim::HeldElsewhere:
+      wait_for_the_end();
+    case Claim::HeldHere:
+      return;
+    case Claim::Won:
+      if (const FatalEndHook hook = g_fatal_end_hook.load()) hook(cause);
+      return;
+  }
 }
 
 // The system reports the limits of every thread's stack cheaply: what its maker knows adds

@@ -1,6 +1,7 @@
 #include "testrun/runner/internal/exits.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
 #include "testrun/platform/process_exit.hpp"
+#include "testrun/platform/process_identity.hpp"
 #include "testrun/platform/stack_overflow.hpp"
 #include "testrun/platform/standard_streams.hpp"
 #include "testrun/runner/internal/execution.hpp"
@@ -22,6 +24,14 @@ constexpr int FAILURE_STATUS = 101;
 void write_stderr(std::string_view text) { (void)platform::write_all(platform::standard_error, text); }
 
 std::atomic<bool> g_run_in_progress{false};
+// The process the runner started in; a copy of it made by fork (by the raw system call
+// too, where no at-fork handler runs) leaves the run's files and exits alone.
+std::atomic<std::uint64_t> g_runner_process{0};
+
+bool in_a_copy() {
+  const std::uint64_t runner = g_runner_process.load();
+  return runner != 0 && runner != platform::current_process_id();
+}
 // Set in a copy of the process that a test body forked during the run.
 std::atomic<bool> g_forked_during_run{false};
 
@@ -35,7 +45,7 @@ std::optional<std::filesystem::path>& running_marker() {
 // registered before the run (they run in reverse order), and never returns while a run is
 // in progress.
 void end_run_early(std::string_view call) {
-  if (!g_run_in_progress.load()) return;
+  if (!g_run_in_progress.load() || in_a_copy()) return;
   if (const std::optional<std::string> test = running_test_name()) {
     write_stderr("error: test " + *test + " called " + std::string(call) + " before the run finished\n");
   } else {
@@ -62,6 +72,7 @@ void on_fork_during_run() {
 }  // namespace
 
 ExitDuringRun::ExitDuringRun() {
+  g_runner_process.store(platform::current_process_id());
   static std::once_flag registered;
   std::call_once(registered, [] {
     (void)std::atexit(on_exit_during_run);
@@ -76,12 +87,13 @@ ExitDuringRun::~ExitDuringRun() { g_run_in_progress.store(false); }
 platform::IoStatus mark_running(const std::filesystem::path& marker) {
   auto file = platform::OutputFile::create(platform::utf8_of(marker));
   if (!file) return std::move(file.error());
+  g_runner_process.store(platform::current_process_id());
   running_marker() = marker;
   return std::nullopt;
 }
 
 void end_normally() {
-  if (!running_marker()) return;
+  if (!running_marker() || in_a_copy()) return;
   std::error_code ignored;
   std::filesystem::remove(*running_marker(), ignored);
   running_marker().reset();
@@ -99,7 +111,7 @@ void exit_with_io_error(const platform::IoError& error) {
   platform::flush_and_exit(FAILURE_STATUS);
 }
 
-bool is_forked_child() { return g_forked_during_run.load(); }
+bool is_forked_child() { return g_forked_during_run.load() || in_a_copy(); }
 
 void end_forked_child(bool body_finished) { platform::flush_and_exit(body_finished ? 0 : FAILURE_STATUS); }
 

@@ -12,17 +12,21 @@
 #include "testrun/runner/driver.hpp"
 #include "testrun/runner/internal/capture_flush.hpp"
 #include "testrun/runner/internal/exits.hpp"
+#include "testrun/runner/internal/farm_files.hpp"
 #include "testrun/runner/internal/listing.hpp"
 
 namespace testrun::runner {
 namespace {
 
 // The settings a build farm's environment adds: its filter first, this process's shard and
-// the JUnit copy; its status and premature-exit files are created here. A malformed shard
-// pair, or a file that cannot be created, ends the process with status 101.
+// the JUnit copy; its status and premature-exit files are created here, every path settled
+// once, before any test can change the working directory. A malformed shard pair, a path
+// the farm's file cannot have, or a file that cannot be created, ends the process with
+// status 101.
 model::RunSettings with_build_farm(model::RunSettings settings) {
   auto farm = model::build_farm_from_environment();
   if (!farm) exit_with_rejection(farm.error());
+  if (auto refused = prepare_farm_files(*farm)) exit_with_rejection(*refused);
   if (farm->premature_exit_file) {
     if (auto error = mark_running(*farm->premature_exit_file)) exit_with_io_error(*error);
   }

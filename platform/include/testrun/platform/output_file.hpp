@@ -35,7 +35,10 @@ private:
 };
 
 // A document written under a temporary name beside its path ("{path}.incomplete") and moved
-// to the path only when whole, so that the path never holds a half-written one.
+// to the path only when whole, so that the path never holds a half-written one. A path that
+// names a character device (/dev/null, a terminal) is never replaced: the device gets the
+// whole document at the commit, as a stream. Only the process that created it touches the
+// file: in a copy made by fork, committing, replacing and removing do nothing.
 class StagedFile {
 public:
   StagedFile(const StagedFile&) = delete;
@@ -43,14 +46,16 @@ public:
   // An uncommitted file is removed.
   ~StagedFile();
 
-  // Creates or truncates the temporary file, and removes what the path held before: a
-  // report of an earlier run must not pass for this one's.
+  // Creates or truncates the temporary file, and removes the regular file the path held
+  // before: a report of an earlier run must not pass for this one's. For a character device,
+  // opens it. Anything else at the path (a folder, a FIFO, a socket) is an error, and is
+  // left as it is; nothing here blocks on opening.
   [[nodiscard]] static Expected<std::unique_ptr<StagedFile>, IoError> create(const std::string& path);
 
-  // Appends every byte to the temporary file.
+  // Appends every byte to the temporary file (for a device, to what the commit writes).
   IoStatus write(std::string_view bytes) const;
 
-  // Closes the temporary file and moves it to the path.
+  // Closes the temporary file and moves it to the path (writes a device its document).
   IoStatus commit();
 
   // Replaces what was written by the pieces, one after the other, then commits. For a

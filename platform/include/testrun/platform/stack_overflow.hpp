@@ -32,14 +32,21 @@ void set_crash_output_hook(CrashOutputHook hook);
 // threads still run: async-signal-safe code only.
 using FatalEndHook = void (*)(const char* cause);
 
-// Sets the hook (nullptr: none). While one is set, SIGTERM, SIGINT, SIGHUP, SIGQUIT and
-// SIGABRT (on Windows abort's signal and the console's close and break events) run it
-// before the process ends as the signal would have ended it; a signal the process was
-// started with ignored (nohup, a background job) stays ignored.
+// Sets the hook (nullptr: none) for the calling process. While one is set, SIGTERM, SIGINT,
+// SIGHUP, SIGQUIT and SIGABRT (on Windows abort's signal and the console's close and break
+// events) run it before the process ends as the signal would have ended it; a signal the
+// process was started with ignored (nohup, a background job) stays ignored. A copy of the
+// process made by fork never runs it: its files are the original's.
+//
+// The first fatal end wins: a crash, a signal or a run_fatal_end_hook that comes while an
+// earlier one is under way on another thread waits for that one, which alone reports, runs
+// the hook and ends the process, the way its report says.
 void set_fatal_end_hook(FatalEndHook hook);
 
-// Runs the fatal-end hook, at most once per process; for the process's own ways down
-// (abort_process, a crash). Async-signal-safe.
+// Claims the process's end and runs the fatal-end hook, for the process's own ways down
+// (abort_process, exit() during a run); the caller then ends the process. Does nothing when
+// the calling thread has claimed the end already, and never returns when another thread
+// has. Async-signal-safe.
 void run_fatal_end_hook(const char* cause);
 
 }  // namespace testrun::platform
