@@ -11,6 +11,7 @@
 #include "os_error.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/standard_streams.hpp"
+#include "write_every_byte.hpp"
 
 namespace testrun::platform {
 
@@ -51,13 +52,7 @@ bool is_owner(const pid_t owner) { return ::getpid() == owner; }
 
 bool write_pieces(int descriptor, const std::string_view* pieces, std::size_t count) noexcept {
   for (std::size_t i = 0; i < count; ++i) {
-    std::size_t written = 0;
-    while (written < pieces[i].size()) {
-      const ssize_t n = ::write(descriptor, pieces[i].data() + written, pieces[i].size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      written += static_cast<std::size_t>(n);
-    }
+    if (!write_every_byte(descriptor, pieces[i])) return false;
   }
   return true;
 }

@@ -24,6 +24,7 @@
 #include "testrun/platform/signal_safe_text.hpp"
 #include "testrun/platform/thread_identity.hpp"
 #include "thread_names.hpp"
+#include "write_every_byte.hpp"
 
 namespace testrun::platform {
 namespace {
@@ -119,24 +120,10 @@ std::size_t page_size() {
 }
 
 void write_stderr(const char* bytes, std::size_t length) {
-  std::size_t written = 0;
-  while (written < length) {
-    const ssize_t n = ::write(STDERR_FILENO, bytes + written, length - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
+  (void)write_every_byte(STDERR_FILENO, std::string_view(bytes, length));
 }
 
-void write_stdout(std::string_view bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-}
+void write_stdout(std::string_view bytes) { (void)write_every_byte(STDOUT_FILENO, bytes); }
 
 std::uintptr_t stack_pointer_of(void* context) {
 #if defined(__x86_64__)

@@ -1,7 +1,6 @@
 #include "testrun/platform/standard_streams.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <cerrno>
 
 #include "os_error.hpp"
+#include "write_every_byte.hpp"
 #include "write_fully.hpp"
 
 namespace testrun::platform {
@@ -22,15 +22,6 @@ std::atomic<int> g_held_error{-1};
 
 // Waits until the descriptor takes bytes again: a reader may have made the pipe
 // non-blocking, which is no reason to drop output.
-bool wait_until_writable(int descriptor) {
-  pollfd entry{descriptor, POLLOUT, 0};
-  for (;;) {
-    const int ready = ::poll(&entry, 1, -1);
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
-  }
-}
-
 // Does nothing, but unlike SIG_IGN it is reset to the default across exec, so the children
 // of tests see a broken pipe as a plain program's children do; a write still fails with EPIPE.
 void ignore_broken_pipe(int) {}
@@ -61,16 +52,8 @@ bool is_file(int descriptor, const FileIdentity& file) {
 }  // namespace
 
 IoStatus write_fully(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(descriptor, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable(descriptor)) continue;
-      return last_os_error();
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return std::nullopt;
+  if (write_every_byte(descriptor, bytes)) return std::nullopt;
+  return last_os_error();
 }
 
 int console_descriptor(int descriptor) {
