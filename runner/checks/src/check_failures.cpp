@@ -1,6 +1,5 @@
 #include "testrun/checks/test_body.hpp"
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -8,6 +7,7 @@
 
 #include "testrun/checks/failure_texts.hpp"
 #include "testrun/checks/panic_hook.hpp"
+#include "testrun/checks/position_text.hpp"
 
 namespace testrun::checks {
 namespace {
@@ -25,12 +25,6 @@ using FailureList = std::vector<RecordedFailure>;
 thread_local FailureList* t_recorded = nullptr;
 thread_local const ScopedContext* t_innermost_context = nullptr;
 
-std::string decimal(std::uint32_t value) {
-  char digits[12];
-  const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(value));
-  return std::string(digits, static_cast<std::size_t>(n));
-}
-
 std::string with_context(std::string message) {
   std::vector<const ScopedContext*> scopes;
   for (const ScopedContext* at = t_innermost_context; at != nullptr; at = at->outer()) scopes.push_back(at);
@@ -44,8 +38,7 @@ std::string with_context(std::string message) {
 // One failure among several: its position in front, since the report's header shows only
 // the first.
 std::string positioned(const RecordedFailure& failure) {
-  return std::string(failure.location.file) + ":" + decimal(failure.location.line) + ":" +
-         decimal(failure.location.column) + ": " + failure.text;
+  return position_text(failure.location.file, failure.location.line, failure.location.column) + ": " + failure.text;
 }
 
 std::string combined_text(const FailureList& failures) {

@@ -1,7 +1,6 @@
 #include "testrun/checks/panic_hook.hpp"
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "testrun/checks/panic_report.hpp"
+#include "testrun/checks/position_text.hpp"
 #include "testrun/checks/test_body.hpp"
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/standard_streams.hpp"
@@ -29,14 +29,6 @@ struct HookState {
 HookState& hook_state() {
   static HookState* instance = new HookState;
   return *instance;
-}
-
-void write_stderr(std::string_view bytes) { (void)platform::write_all(platform::standard_error, bytes); }
-
-std::string decimal(std::uint64_t value) {
-  char digits[24];
-  const int n = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
-  return std::string(digits, static_cast<std::size_t>(n));
 }
 
 }  // namespace
@@ -86,10 +78,9 @@ void panic_with(const char* bytes, std::size_t size, PanicLocation location) {
   std::string message(bytes, size);
   ++t_panic_count;
   if (t_in_report_writer) {
-    const std::string text = "panicked at " + std::string(location.file) + ":" + decimal(location.line) + ":" +
-                             decimal(location.column) + ":\n" + message +
-                             "\nthread panicked while processing panic. aborting.\n";
-    write_stderr(text);
+    const std::string text = "panicked at " + position_text(location.file, location.line, location.column) + ":\n" +
+                             message + "\nthread panicked while processing panic. aborting.\n";
+    platform::write_to_standard_error(text);
     platform::abort_process();
   }
   message = failure_report_for_panic(std::move(message), location);
@@ -100,7 +91,7 @@ void panic_with(const char* bytes, std::size_t size, PanicLocation location) {
   run_panic_hook(info);
   t_in_report_writer = false;
   if (!can_unwind) {
-    write_stderr("thread caused non-unwinding panic. aborting.\n");
+    platform::write_to_standard_error("thread caused non-unwinding panic. aborting.\n");
     platform::abort_process();
   }
   throw Panic(message.data(), message.size(), location);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testrun/checks/capture.hpp"
+#include "testrun/checks/position_text.hpp"
 #include "testrun/platform/backtrace.hpp"
 #include "testrun/platform/environment.hpp"
 #include "testrun/platform/standard_streams.hpp"
@@ -29,8 +30,6 @@ ReportState& report_state() {
   return *instance;
 }
 
-void write_stderr(std::string_view bytes) { (void)platform::write_all(platform::standard_error, bytes); }
-
 // Where one report goes: the routed capture buffer or standard error.
 class ReportOutput {
 public:
@@ -39,19 +38,13 @@ public:
     if (buffer_ != nullptr) {
       buffer_->append(bytes);
     } else {
-      write_stderr(bytes);
+      platform::write_to_standard_error(bytes);
     }
   }
 
 private:
   CaptureBuffer* buffer_;
 };
-
-std::string decimal(std::uint64_t value) {
-  char digits[24];
-  const int n = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
-  return std::string(digits, static_cast<std::size_t>(n));
-}
 
 void write_frames(const ReportOutput& out, BacktraceStyle style) {
   // capture_backtrace's caller chain here: write_frames <- write_panic_report <- hook
@@ -122,9 +115,9 @@ void write_panic_report(const PanicInfo& info) {
   CaptureBuffer* const capture = current_output_capture();
   const ReportOutput out(capture);
 
-  const std::string id_text = decimal(id);
-  const std::string line_text = decimal(info.location.line);
-  const std::string column_text = decimal(info.location.column);
+  const std::string id_text = decimal_text(id);
+  const std::string line_text = decimal_text(info.location.line);
+  const std::string column_text = decimal_text(info.location.column);
 
   // The console lock comes before the report lock, as on the abort path (which holds the
   // console for good and then reports): the other order could leave both waiting forever.

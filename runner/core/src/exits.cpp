@@ -21,8 +21,6 @@ namespace {
 
 constexpr int FAILURE_STATUS = 101;
 
-void write_stderr(std::string_view text) { (void)platform::write_all(platform::standard_error, text); }
-
 std::atomic<bool> g_run_in_progress{false};
 // The process the runner started in; a copy of it made by fork (by the raw system call
 // too, where no at-fork handler runs) leaves the run's files and exits alone.
@@ -47,10 +45,11 @@ std::optional<std::filesystem::path>& running_marker() {
 void end_run_early(std::string_view call) {
   if (!g_run_in_progress.load() || in_a_copy()) return;
   if (const std::optional<std::string> test = running_test_name()) {
-    write_stderr("error: test " + *test + " called " + std::string(call) + " before the run finished\n");
+    platform::write_to_standard_error("error: test " + *test + " called " + std::string(call) +
+                                      " before the run finished\n");
   } else {
-    write_stderr("error: thread '" + checks::current_thread_display_name() + "' called " + std::string(call) +
-                 " before the run finished\n");
+    platform::write_to_standard_error("error: thread '" + checks::current_thread_display_name() + "' called " +
+                                      std::string(call) + " before the run finished\n");
   }
   // The run is cut short as surely as by a signal: the build farm's file says so.
   platform::run_fatal_end_hook("exit()");
@@ -101,13 +100,13 @@ void end_normally() {
 
 void exit_with_rejection(std::string_view message) {
   end_normally();
-  write_stderr("error: " + std::string(message) + "\n");
+  platform::write_to_standard_error("error: " + std::string(message) + "\n");
   platform::flush_and_exit(FAILURE_STATUS);
 }
 
 void exit_with_io_error(const platform::IoError& error) {
   end_normally();
-  write_stderr("error: io error when listing tests: " + error.describe() + "\n");
+  platform::write_to_standard_error("error: io error when listing tests: " + error.describe() + "\n");
   platform::flush_and_exit(FAILURE_STATUS);
 }
 

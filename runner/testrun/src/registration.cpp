@@ -10,6 +10,7 @@
 #include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/panic_report.hpp"
+#include "testrun/checks/position_text.hpp"
 #include "testrun/platform/standard_streams.hpp"
 #include "testrun/runner/bench.hpp"
 #include "testrun/runner/entry.hpp"
@@ -90,7 +91,7 @@ __attribute__((init_priority(101)))
 const StartupPanics g_startup_panics;
 
 std::string position_of(const model::TestCase& test) {
-  return test.source_path + ":" + std::to_string(test.start_line) + ":" + std::to_string(test.start_col);
+  return checks::position_text(test.source_path, test.start_line, test.start_col);
 }
 
 // `outer::inner::name` for a name in suite `inner` of suite `outer`.
@@ -124,8 +125,7 @@ bool names_a_case(std::string_view label) {
 void register_each(const detail::SuiteLink* suite, std::string_view name, detail::Position where,
                    std::vector<std::function<void()>> bodies, const std::vector<std::optional<std::string>>& labels) {
   const std::string test = full_name(suite, name);
-  const std::string at =
-      std::string(where.file) + ":" + std::to_string(where.line) + ":" + std::to_string(where.column);
+  const std::string at = checks::position_text(where.file, where.line, where.column);
   if (bodies.empty()) {
     // Without a case the declaration would vanish from every report, as if it had passed.
     std::lock_guard<std::mutex> lock(registry().mutex);

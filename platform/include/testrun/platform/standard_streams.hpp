@@ -18,6 +18,9 @@ inline constexpr int standard_error = 2;
 // pointed descriptors 1 and 2 since.
 IoStatus write_all(int descriptor, std::string_view bytes);
 
+// write_all to standard error, for a message that has nowhere else to go: an error is dropped.
+inline void write_to_standard_error(std::string_view bytes) { (void)write_all(standard_error, bytes); }
+
 // Like write_all under the console lock, but to the descriptor as it is now: what a test
 // lets through to 1 or 2 goes where the test pointed them.
 IoStatus write_descriptor(int descriptor, std::string_view bytes);
