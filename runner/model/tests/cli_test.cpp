@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -472,12 +471,7 @@ TEST(ParseRunSettings, LogfileWarningGoesToStandardErrorWithoutLineBreak) {
   }
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 TEST(ParseRunSettings, HelpTextMatchesGolden) {
   const Captured got = parse({"--help"}, {});

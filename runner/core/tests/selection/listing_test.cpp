@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "registry_fixture.hpp"
 #include "test_support/env_guard.hpp"
+#include "test_support/files.hpp"
 #include "test_support/recording_terminal.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
@@ -60,12 +60,7 @@ private:
   }
 };
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 std::filesystem::path scratch_dir() {
   auto dir = std::filesystem::path(::testing::TempDir()) /
