@@ -16,6 +16,9 @@ namespace testrun::checks {
 // The debug text of the value that `value` refers to.
 std::string text_of(ValueRef value);
 
+// Appends the debug text of the value that `value` refers to.
+void append_text_of(std::string& out, ValueRef value);
+
 // The debug text of any value.
 template <class T>
 std::string debug_text_of(const T& value) {

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "testrun/checks/debug_writer.hpp"
-
 namespace testrun::checks {
 
 // "assertion failed: {expression}" for a failed plain check.
@@ -24,8 +22,5 @@ std::string check_failure_text(std::string_view condition, std::string_view left
 
 // "index out of bounds: the len is {length} but the index is {index}".
 std::string index_failure_text(std::size_t length, std::size_t index);
-
-// Appends the debug text of the value that `value` refers to.
-void append_text_of(std::string& out, ValueRef value);
 
 }  // namespace testrun::checks
