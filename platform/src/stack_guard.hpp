@@ -1,6 +1,6 @@
 #pragma once
 // The per-thread half of the stack-overflow report, for every thread the process starts;
-// each system's stack_overflow.cpp implements it.
+// each system's fatal_ends.cpp implements it.
 #include <cstddef>
 #include <cstdint>
 

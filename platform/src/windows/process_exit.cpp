@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "testrun/platform/stack_overflow.hpp"
+#include "testrun/platform/fatal_ends.hpp"
 
 // GCC's coverage runtime defines it when the executable is built with coverage: it writes
 // the coverage data, which the exit handlers that TerminateProcess skips would have written.

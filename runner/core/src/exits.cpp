@@ -8,11 +8,11 @@
 #include <string>
 
 #include "testrun/checks/panic_report.hpp"
+#include "testrun/platform/fatal_ends.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/process_identity.hpp"
-#include "testrun/platform/stack_overflow.hpp"
 #include "testrun/platform/standard_streams.hpp"
 #include "testrun/runner/internal/execution.hpp"
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <variant>
 
+#include "testrun/platform/fatal_ends.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
 #include "testrun/platform/signal_safe_text.hpp"
-#include "testrun/platform/stack_overflow.hpp"
 #include "testrun/reports/internal/junit_sink.hpp"
 #include "testrun/terminal/terminal.hpp"
 

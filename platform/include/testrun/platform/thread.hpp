@@ -37,7 +37,7 @@ private:
 
 // Starts a thread that runs body with the given name (see thread_identity.hpp) and a stack
 // of stack_size bytes (raised to the system minimum and rounded up to whole pages). The
-// thread's stack overflow is reported (see stack_overflow.hpp). The body must not let an
+// thread's stack overflow is reported (see fatal_ends.hpp). The body must not let an
 // exception escape. On failure the error is the system's; creation that would block for
 // lack of resources is std::errc::resource_unavailable_try_again.
 [[nodiscard]] Expected<Thread, std::error_code> spawn_thread(std::string name, std::size_t stack_size,

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <cstddef>
 
+#include "testrun/platform/fatal_ends.hpp"
 #include "testrun/platform/internal/stack_limit.hpp"
-#include "testrun/platform/stack_overflow.hpp"
 
 namespace {
 

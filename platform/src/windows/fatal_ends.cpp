@@ -1,4 +1,4 @@
-#include "testrun/platform/stack_overflow.hpp"
+#include "testrun/platform/fatal_ends.hpp"
 
 #include <windows.h>
 
