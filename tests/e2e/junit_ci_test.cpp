@@ -29,11 +29,11 @@ constexpr const char* COVERED_BY =
     "windows.same_bytes_as_linux (the Windows build writes the Linux build's document, which this test reads on "
     "Linux)";
 
-const std::vector<std::string> DASHBOARD_NAMES = {
-    "dashboard_projection_maps_snapshot_fields", "dashboard_projection_tests_flags_partial_payloads_as_missing",
-    "dashboard_projection_tests_missing_note_uses_missing_note_state",
-    "project_snapshot_constructs_shopify_customer_url_from_id_and_slug",
-    "project_snapshot_returns_none_urls_when_ids_absent"};
+const std::vector<std::string> DASHBOARD_NAMES = {"dashboard_projection_maps_snapshot_fields",
+                                                  "dashboard_projection_tests_flags_partial_payloads_as_missing",
+                                                  "dashboard_projection_tests_missing_note_uses_missing_note_state",
+                                                  "project_snapshot_constructs_shopify_customer_url_from_id_and_slug",
+                                                  "project_snapshot_returns_none_urls_when_ids_absent"};
 
 std::vector<std::string> split(const std::string& text, char separator, std::size_t max_fields = 0) {
   std::vector<std::string> fields;
@@ -215,8 +215,9 @@ void expect_document_tells_the_events(const std::string& document, const std::st
   EXPECT_EQ(read.cases.at("fails_with_hostile_text").text_json,
             R"("panicked at tests/fixtures/junit_ci_fixture_tests.cpp:27:3:\nassertion failed: false: ends ]]> here )"
             R"(<&\"' bell \ufffd bad \ufffd tab\tcr\r end\nsecond line")");
-  EXPECT_EQ(read.cases.at("fails_with_long_line").text_json.find(std::string(5000, 'x') + "\\nafter\""),
-            std::string("\"panicked at tests/fixtures/junit_ci_fixture_tests.cpp:31:38:\\nassertion failed: false: ").size());
+  EXPECT_EQ(
+      read.cases.at("fails_with_long_line").text_json.find(std::string(5000, 'x') + "\\nafter\""),
+      std::string("\"panicked at tests/fixtures/junit_ci_fixture_tests.cpp:31:38:\\nassertion failed: false: ").size());
   ASSERT_EQ(read.suites.size(), 5U);
   EXPECT_EQ(read.suites[0], std::to_string(truth.size()));
   EXPECT_EQ(read.suites[1], std::to_string(failed));
@@ -265,7 +266,8 @@ TEST(JunitCi, AFailFastRunCountsTheTestsItShows) {
   ASSERT_TRUE(std::regex_search(junit.out, counts, std::regex("<testsuites tests=\"([0-9]+)\" failures=\"1\"")))
       << junit.out;
   std::size_t cases = 0;
-  for (std::size_t at = junit.out.find("<testcase "); at != std::string::npos; at = junit.out.find("<testcase ", at + 1))
+  for (std::size_t at = junit.out.find("<testcase "); at != std::string::npos;
+       at = junit.out.find("<testcase ", at + 1))
     ++cases;
   EXPECT_EQ(counts[1].str(), std::to_string(cases));
   EXPECT_LT(cases, 11U);
@@ -278,8 +280,9 @@ TEST(JunitCi, AFailFastRunCountsTheTestsItShows) {
 TEST(JunitCi, TheSpecifiedExecutablesFarmFileIsTheCiFormAndItsOwnOutputIsUnchanged) {
   const auto dir = test_support::scratch_dir("junit-ci-dashboard");
   const auto xml = dir / "test.xml";
-  const auto junit = test_support::run(DASHBOARD, {"--format", "junit", "-Z", "unstable-options", "--test-threads", "1"},
-                                       with_env({{"TESTRUN_UNSTABLE", "1"}, {"XML_OUTPUT_FILE", xml.string()}}));
+  const auto junit =
+      test_support::run(DASHBOARD, {"--format", "junit", "-Z", "unstable-options", "--test-threads", "1"},
+                        with_env({{"TESTRUN_UNSTABLE", "1"}, {"XML_OUTPUT_FILE", xml.string()}}));
   EXPECT_TRUE(junit.exited_with(0)) << junit.err;
   std::string specified;
   std::string measured;
@@ -292,12 +295,12 @@ TEST(JunitCi, TheSpecifiedExecutablesFarmFileIsTheCiFormAndItsOwnOutputIsUnchang
             "id=\"0\" errors=\"0\" failures=\"0\" tests=\"5\" skipped=\"0\" >" +
                 specified + "<system-out/><system-err/></testsuite></testsuites>\n");
   const std::string farm_file = test_support::read_file(xml);
-  EXPECT_TRUE(std::regex_match(farm_file,
-                               std::regex("<\\?xml version=\"1.0\" encoding=\"UTF-8\"\\?><testsuites tests=\"5\" "
-                                          "failures=\"0\" errors=\"0\" time=\"[0-9.]+\"><testsuite name=\"test\" "
-                                          "package=\"test\" id=\"0\" tests=\"5\" failures=\"0\" errors=\"0\" "
-                                          "time=\"[0-9.]+\" skipped=\"0\">" +
-                                          measured + "<system-out/><system-err/></testsuite></testsuites>\n")))
+  EXPECT_TRUE(
+      std::regex_match(farm_file, std::regex("<\\?xml version=\"1.0\" encoding=\"UTF-8\"\\?><testsuites tests=\"5\" "
+                                             "failures=\"0\" errors=\"0\" time=\"[0-9.]+\"><testsuite name=\"test\" "
+                                             "package=\"test\" id=\"0\" tests=\"5\" failures=\"0\" errors=\"0\" "
+                                             "time=\"[0-9.]+\" skipped=\"0\">" +
+                                             measured + "<system-out/><system-err/></testsuite></testsuites>\n")))
       << farm_file;
 
   // The times the farm file measures are not the reported ones, which only --report-time adds.

@@ -304,7 +304,11 @@ void run_captured(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> buffer, R
       }
     }
     model::TestVerdict assessed = assess_outcome(job.test, outcome, job.time_limits, exec_time);
-    if (auto* payload = std::get_if<PanicPayload>(&outcome)) panic = std::move(payload->note);
+    // Only a failure's report shows the panic; one a test expected is no news.
+    if (auto* payload = std::get_if<PanicPayload>(&outcome);
+        payload && std::holds_alternative<model::Failed>(assessed)) {
+      panic = std::move(payload->note);
+    }
     adjust(assessed);
     // What the test printed is not all there: whatever the verdict, it cannot stand.
     if (buffer->ran_out_of_memory()) {
