@@ -66,6 +66,13 @@ void append_system_out(std::string& out, std::string_view captured_output) {
   out += "</system-out>";
 }
 
+// The Ci form: what the test printed reads back as it was, carriage returns included.
+void append_exact_system_out(std::string& out, std::string_view captured_output) {
+  out += "<system-out>";
+  append_exact_cdata(out, captured_output);
+  out += "</system-out>";
+}
+
 // The Ci form: names that read back exactly, and the measured time.
 void open_ci_testcase(std::string& out, std::string_view class_name, std::string_view name,
                       const model::CompletedTest& completed) {
@@ -108,7 +115,7 @@ void append_ci_element(std::string& doc, const model::CompletedTest& completed, 
           open_ci_testcase(doc, names.class_name, names.name, completed);
           if (shows_output && tally.show_output) {
             doc += '>';
-            append_system_out(doc, completed.captured_output);
+            append_exact_system_out(doc, completed.captured_output);
             doc += "</testcase>";
           } else {
             doc += "/>";
@@ -125,7 +132,7 @@ void append_ci_element(std::string& doc, const model::CompletedTest& completed, 
             doc += '"';
           }
           doc += "/>";
-          if (shows_output && tally.show_output) append_system_out(doc, completed.captured_output);
+          if (shows_output && tally.show_output) append_exact_system_out(doc, completed.captured_output);
           doc += "</testcase>";
         } else {
           const std::string text = failure_text(completed);
@@ -135,7 +142,7 @@ void append_ci_element(std::string& doc, const model::CompletedTest& completed, 
           doc += std::is_same_v<V, model::TimedOut> ? "\" type=\"timeout\">" : "\" type=\"assert\">";
           append_xml_text(doc, text);
           doc += "</failure>";
-          if (shows_output) append_system_out(doc, completed.captured_output);
+          if (shows_output) append_exact_system_out(doc, completed.captured_output);
           doc += "</testcase>";
         }
       },

@@ -127,16 +127,25 @@ void append_exact_xml_attribute(std::string& out, std::string_view bytes) {
 
 void append_xml_text(std::string& out, std::string_view bytes) { append_escaped(out, bytes, Content::Text); }
 
-void append_cdata(std::string& out, std::string_view bytes) {
+namespace {
+
+void append_cdata_sections(std::string& out, std::string_view bytes, bool exact) {
   std::string text = xml_safe_text(bytes);
   // The order matters: later steps must not split what earlier ones produced.
   replace_all(text, "]]>", "]]]]><![CDATA[>");
   replace_all(text, "<?", "<]]><![CDATA[?");
   replace_all(text, "\n", "]]>&#xA;<![CDATA[");
+  if (exact) replace_all(text, "\r", "]]>&#xD;<![CDATA[");
   replace_all(text, "<![CDATA[]]>", "");
   out += "<![CDATA[";
   out += text;
   out += "]]>";
 }
+
+}  // namespace
+
+void append_cdata(std::string& out, std::string_view bytes) { append_cdata_sections(out, bytes, false); }
+
+void append_exact_cdata(std::string& out, std::string_view bytes) { append_cdata_sections(out, bytes, true); }
 
 }  // namespace testrun::reports

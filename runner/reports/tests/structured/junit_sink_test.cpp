@@ -414,7 +414,7 @@ std::string full_ci_document() {
   return document(
       {
           measured(completed(make_test("passes"), testrun::model::Passed{}, TRICKY), 12345678901ns),
-          measured(completed(make_test("fails"), testrun::model::Failed{}, TRICKY), 1ms,
+          measured(completed(make_test("fails"), testrun::model::Failed{}, TRICKY + "\r\nprogress\r"), 1ms,
                    PanicNote{TRICKY + RAW, "f:1:2"}),
           measured(completed(make_test("says why"), testrun::model::FailedWithMessage{RAW + "\tand\r\nmore"}, RAW),
                    1ms),
@@ -449,6 +449,9 @@ TEST(JunitSink, XmllintReadsTheCiFormsFailureTextsBackExactly) {
   // Tabs and carriage returns stay what they were, in attributes as in text.
   EXPECT_EQ(xpath(doc, "string(//testcase[@name='says why']/failure)"), RAW_READ + "\tand\r\nmore");
   EXPECT_EQ(xpath(doc, "string(//testcase[@classname='tab\tand\rcr']/@classname)"), "tab\tand\rcr");
+  // So does what a test printed.
+  EXPECT_EQ(xpath(doc, "string(//testcase[@name='says why']/system-out)"), RAW_READ);
+  EXPECT_EQ(xpath(doc, "string(//testcase[@name='fails']/system-out)"), TRICKY + "\r\nprogress\r");
   EXPECT_EQ(xpath(doc, "count(//testcase)"), "7");
   EXPECT_EQ(xpath(doc, "string(//testsuite/@time)"), "20");
 }

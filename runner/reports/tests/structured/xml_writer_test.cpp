@@ -78,4 +78,21 @@ TEST(XmlWriter, CapturedOutputBecomesCdataInTheStatedOrder) {
   }
 }
 
+TEST(XmlWriter, ExactCdataAlsoWritesCarriageReturnsAsReferences) {
+  struct CdataCase {
+    std::string in;
+    std::string out;
+  };
+  const CdataCase cases[] = {
+      {"crlf\r\n", "<![CDATA[crlf]]>&#xD;&#xA;<![CDATA[]]>"},
+      {"\rprogress\r]]>", "<![CDATA[]]>&#xD;<![CDATA[progress]]>&#xD;<![CDATA[]]]]><![CDATA[>]]>"},
+      {"plain", "<![CDATA[plain]]>"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    testrun::reports::append_exact_cdata(out, c.in);
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
 }  // namespace

@@ -30,4 +30,8 @@ void append_xml_text(std::string& out, std::string_view bytes);
 // result never holds a raw line feed.
 void append_cdata(std::string& out, std::string_view bytes);
 
+// The same, and each carriage return also written as a character reference between
+// sections (&#xD;), which a parser would otherwise read back as a line feed.
+void append_exact_cdata(std::string& out, std::string_view bytes);
+
 }  // namespace testrun::reports
