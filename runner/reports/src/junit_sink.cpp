@@ -107,13 +107,13 @@ std::string_view message_source(const model::CompletedTest& completed, const std
 
 void append_ci_element(std::string& doc, const model::CompletedTest& completed, const model::RunTally& tally) {
   const JunitNames names = junit_names(completed.test);
-  const bool shows_output = !completed.captured_output.empty();
+  const bool has_output = !completed.captured_output.empty();
   std::visit(
       [&](const auto& verdict) {
         using V = std::decay_t<decltype(verdict)>;
         if constexpr (std::is_same_v<V, model::Passed>) {
           open_ci_testcase(doc, names.class_name, names.name, completed);
-          if (shows_output && tally.show_output) {
+          if (has_output && tally.show_output) {
             doc += '>';
             append_exact_system_out(doc, completed.captured_output);
             doc += "</testcase>";
@@ -132,7 +132,7 @@ void append_ci_element(std::string& doc, const model::CompletedTest& completed, 
             doc += '"';
           }
           doc += "/>";
-          if (shows_output && tally.show_output) append_exact_system_out(doc, completed.captured_output);
+          if (has_output && tally.show_output) append_exact_system_out(doc, completed.captured_output);
           doc += "</testcase>";
         } else {
           const std::string text = failure_text(completed);
@@ -142,7 +142,7 @@ void append_ci_element(std::string& doc, const model::CompletedTest& completed, 
           doc += std::is_same_v<V, model::TimedOut> ? "\" type=\"timeout\">" : "\" type=\"assert\">";
           append_xml_text(doc, text);
           doc += "</failure>";
-          if (shows_output) append_exact_system_out(doc, completed.captured_output);
+          if (has_output) append_exact_system_out(doc, completed.captured_output);
           doc += "</testcase>";
         }
       },
