@@ -7,8 +7,9 @@
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+# python3-junitparser reads JUnit documents as CI servers do (for Debian's /usr/bin/python3).
 packages=(cmake g++ libgtest-dev libbenchmark-dev libicu-dev python3 unicode-data jq libxml2-utils ncurses-bin
-          ncurses-base ncurses-term clang libclang-rt-14-dev clang-format gdb)
+          ncurses-base ncurses-term clang libclang-rt-14-dev clang-format gdb python3-junitparser)
 case "${1:-}" in
   # GoogleTest's sources (googletest) are compiled for the Windows target and by Bazel.
   --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest) ;;

@@ -36,7 +36,7 @@ fi
 if [[ "$preset" == windows ]]; then
   # The Windows executables must say what the Linux ones say: the parity test runs both.
   cmake --preset default >/dev/null
-  cmake --build --preset default --target dashboard_projection_tests runner_fixture_tests
+  cmake --build --preset default --target dashboard_projection_tests runner_fixture_tests junit_ci_fixture_tests
   # The Wine prefix and its server come up before the build, whose test discovery runs the
   # executables as they are linked and would otherwise wait for the prefix to be made.
   cmake/wine-run.sh cmd.exe /c exit

@@ -144,29 +144,37 @@ void expect_cut_short_document(const std::filesystem::path& xml, const std::stri
   EXPECT_FALSE(std::filesystem::exists(xml.string() + ".incomplete"));
   ASSERT_TRUE(std::filesystem::exists(xml));
   const std::string document = test_support::read_file(xml);
-  const std::string expected_start =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" "
-      "errors=\"1\" failures=\"" +
-      std::to_string(finished == 2 ? 1 : 0) + "\" tests=\"" + std::to_string(finished + 1) + "\" skipped=\"0\" >";
+  const std::string counts = " tests=\"" + std::to_string(finished + 1) + "\" failures=\"" +
+                             std::to_string(finished == 2 ? 1 : 0) + "\" errors=\"1\"";
+  const std::string expected_start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites" + counts +
+                                     "><testsuite name=\"test\" package=\"test\" id=\"0\"" + counts + " skipped=\"0\">";
   EXPECT_EQ(document.substr(0, expected_start.size()), expected_start) << document;
   if (finished == 2) {
-    EXPECT_NE(document.find("<testcase classname=\"root\" name=\"1_passes\" time=\"0\"/>"), std::string::npos)
+    EXPECT_TRUE(
+        std::regex_search(document, std::regex("<testcase classname=\"root\" name=\"1_passes\" time=\"[0-9.]+\"/>")))
         << document;
-    EXPECT_NE(document.find("<testcase classname=\"root\" name=\"2_fails\" time=\"0\"><failure type=\"assert\"/>"
-                            "<system-out><![CDATA[output of a failing test]]>&#xA;"),
-              std::string::npos)
+    EXPECT_TRUE(std::regex_search(
+        document,
+        std::regex("<testcase classname=\"root\" name=\"2_fails\" time=\"[0-9.]+\"><failure message=\"[^\"]+\" "
+                   "type=\"assert\">[^<]+</failure><system-out><!\\[CDATA\\[output of a failing test\\]\\]>&#xA;")))
         << document;
   }
+  const std::string message =
+      "run cut short by " + cause + " after " + std::to_string(finished) + " of " + std::to_string(total) + " tests";
   const std::string expected_end =
-      "<testcase classname=\"testrun\" name=\"run cut short\" time=\"0\"><error message=\"run cut short by " + cause +
-      " after " + std::to_string(finished) + " of " + std::to_string(total) + " tests\" type=\"" + cause +
-      "\"/></testcase><system-out/><system-err/></testsuite></testsuites>\n";
+      "<testcase classname=\"testrun\" name=\"run cut short\" time=\"0\"><error message=\"" + message + "\" type=\"" +
+      cause + "\">" + message + "</error></testcase><system-out/><system-err/></testsuite></testsuites>\n";
   ASSERT_GE(document.size(), expected_end.size());
   EXPECT_EQ(document.substr(document.size() - expected_end.size()), expected_end) << document;
 #ifndef _WIN32
   // xmllint is a Linux program: under Wine the Linux build's identical bytes stand for it.
   const auto parsed = test_support::run_consumer("xmllint", {"--noout", "-"}, document);
   EXPECT_EQ(parsed.status, 0) << parsed.err << document;
+  const std::filesystem::path schema = PROJECT_SOURCE_DIR "/../shared/schemas/junit-10.xsd";
+  if (std::filesystem::exists(schema)) {
+    const auto valid = test_support::run_consumer("xmllint", {"--noout", "--schema", schema.string(), "-"}, document);
+    EXPECT_EQ(valid.status, 0) << valid.err << document;
+  }
 #endif
 }
 
@@ -211,10 +219,11 @@ TEST(HostileBodies, JunitFileOfAFinishedRunReplacesTheStaleOne) {
   EXPECT_TRUE(result.exited_with(101));
   EXPECT_FALSE(std::filesystem::exists(xml.string() + ".incomplete"));
   const std::string document = test_support::read_file(xml);
-  EXPECT_EQ(document.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
-                           "package=\"test\" id=\"0\" errors=\"0\" failures=\"1\" tests=\"2\" skipped=\"0\" >",
-                           0),
-            0U)
+  EXPECT_TRUE(
+      std::regex_search(document, std::regex("^<\\?xml version=\"1.0\" encoding=\"UTF-8\"\\?><testsuites tests=\"2\" "
+                                             "failures=\"1\" errors=\"0\" time=\"[0-9.]+\"><testsuite name=\"test\" "
+                                             "package=\"test\" id=\"0\" tests=\"2\" failures=\"1\" errors=\"0\" "
+                                             "time=\"[0-9.]+\" skipped=\"0\">")))
       << document;
   EXPECT_EQ(document.find("cut short"), std::string::npos) << document;
 }

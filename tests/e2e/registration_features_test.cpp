@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -165,9 +166,7 @@ TEST(RegistrationFeatures, ASkipIsReportedIgnoredWithItsReasonInEveryFormat) {
       {"json",
        "{ \"type\": \"test\", \"name\": \"skips_itself\", \"event\": \"ignored\", \"stdout\": \"looked for the "
        "tool\\n\", \"message\": \"no \\\"tool\\\" here\" }\n"},
-      {"junit",
-       "<testcase classname=\"root\" name=\"skips_itself\" time=\"0\"><skipped message=\"no &quot;tool&quot; "
-       "here\"/></testcase>"},
+      {"junit", "<skipped message=\"no &quot;tool&quot; here\"/></testcase>"},
   };
   for (const Case& c : cases) {
     const auto result = test_support::run(FEATURES, {"--format", c.format, "--exact", "skips_itself"});
@@ -191,14 +190,17 @@ TEST(RegistrationFeatures, StructuredReportsNameEveryRow) {
 
   const auto junit = test_support::run(FEATURES, {"--format", "junit", "--test-threads", "1"});
   EXPECT_TRUE(junit.exited_with(101));
+  // Times are measured, so only their form is known.
   for (const std::string element :
-       {"tests=\"22\" skipped=\"3\"", "<testcase classname=\"parses\" name=\"negative\"",
-        "<testcase classname=\"tokenizer::edge\" name=\"empty_input\"",
-        "<testcase classname=\"parses\" name=\"garbage\" time=\"0\"><failure type=\"assert\"/>",
-        "<testcase classname=\"root\" name=\"skip_passes_a_std_exception_handler\" time=\"0\"><skipped "
-        "message=\"still skipped\"/></testcase>",
-        "<testcase classname=\"root\" name=\"skip_outranks_should_panic\" time=\"0\"><skipped/></testcase>"}) {
-    EXPECT_NE(junit.out.find(element), std::string::npos) << element << "\n" << junit.out;
+       {R"(tests="22" failures="3" errors="0" time="[0-9.]+" skipped="3")",
+        R"(<testcase classname="parses" name="negative" time="[0-9.]+"/>)",
+        R"(<testcase classname="tokenizer::edge" name="empty_input" time="[0-9.]+"/>)",
+        R"(<testcase classname="parses" name="garbage" time="[0-9.]+"><failure message="assertion `left == right` )"
+        R"(failed" type="assert">panicked at tests/fixtures/registration_fixture_tests\.cpp:)",
+        R"(<testcase classname="root" name="skip_passes_a_std_exception_handler" time="[0-9.]+"><skipped )"
+        R"(message="still skipped"/></testcase>)",
+        R"(<testcase classname="root" name="skip_outranks_should_panic" time="[0-9.]+"><skipped/></testcase>)"}) {
+    EXPECT_TRUE(std::regex_search(junit.out, std::regex(element))) << element << "\n" << junit.out;
   }
   const std::filesystem::path schema = PROJECT_SOURCE_DIR "/../shared/schemas/junit-10.xsd";
   if (test_support::program_path("xmllint") && std::filesystem::exists(schema)) {

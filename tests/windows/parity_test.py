@@ -17,6 +17,8 @@ Z = ["-Z", "unstable-options"]
 
 DASHBOARD = "crates/app/dashboard_projection_tests"
 FIXTURE = "tests/fixtures/runner_fixture_tests"
+# A project's own executable, whose JUnit document is the one CI servers read.
+JUNIT_CI = "tests/fixtures/junit_ci_fixture_tests"
 
 # Each case is (executable, arguments) or (executable, arguments, extra environment).
 CASES = [
@@ -37,6 +39,9 @@ CASES = [
     (FIXTURE, Z + ["--format", "junit", "--test-threads", "1", "--ensure-time", "--show-output", "print_and_fail",
                    "should_panic_not_raised", "ignored_with_message", "slow_pass", "print_and_pass"],
      {"TESTRUN_TIME_UNIT": "100,200"}),
+    # What tests/e2e/junit_ci_test.cpp validates and reads with junitparser on Linux.
+    (JUNIT_CI, ["--format", "junit", "--test-threads", "1"]),
+    (JUNIT_CI, ["--format", "json", "--test-threads", "1"]),
 ] + [
     (exe, Z + ["--format", fmt, "--test-threads", "1"] + extra)
     for fmt in ("pretty", "terse", "json", "junit")

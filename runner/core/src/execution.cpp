@@ -10,6 +10,7 @@
 #include "testrun/checks/capture.hpp"
 #include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic_hook.hpp"
+#include "testrun/checks/position_text.hpp"
 #include "testrun/checks/skip_signal.hpp"
 #include "testrun/checks/stream_state.hpp"
 #include "testrun/checks/test_body.hpp"
@@ -43,16 +44,26 @@ public:
   RunningTest& operator=(const RunningTest&) = delete;
 };
 
+std::string location_text(const checks::PanicLocation& where) {
+  if (where.file == nullptr || *where.file == '\0') return {};
+  return checks::position_text(where.file, where.line, where.column);
+}
+
+checks::PanicLocation start_of(const model::TestCase& test) {
+  return {test.source_path.c_str(), static_cast<std::uint32_t>(test.start_line),
+          static_cast<std::uint32_t>(test.start_col)};
+}
+
 // A C++ exception other than Panic left the body: it was never reported as a panic, so
-// report it now (into the capture when routed) to show why the test failed.
-void report_foreign_exception(const model::TestCase& test, std::string_view type_name, std::string_view what) {
+// report it now (into the capture when routed) to show why the test failed. Returns what
+// was reported.
+model::PanicNote report_foreign_exception(const model::TestCase& test, std::string_view type_name,
+                                          std::string_view what) {
   std::string message = "test body threw an exception of type `" + std::string(type_name) + "`";
   if (!what.empty()) message += ": " + std::string(what);
-  const checks::PanicInfo info{message,
-                               {test.source_path.c_str(), static_cast<std::uint32_t>(test.start_line),
-                                static_cast<std::uint32_t>(test.start_col)},
-                               true};
+  const checks::PanicInfo info{message, start_of(test), true};
   checks::run_panic_hook(info);
+  return {std::move(message), location_text(info.location)};
 }
 
 // Runs the body and turns the way it ended into an outcome.
@@ -64,19 +75,21 @@ BodyOutcome run_body(const model::TestCase& test, const std::function<void()>& b
     return SkippedBody{skip.reason};
   } catch (const checks::Panic& panic_value) {
     checks::panic_caught();
-    return PanicPayload{checks::panic_text(panic_value), "std::string"};
+    std::string message = checks::panic_text(panic_value);
+    model::PanicNote note{message, location_text(panic_value.location())};
+    return PanicPayload{std::move(message), "std::string", std::move(note)};
   } catch (const std::exception& error) {
     const std::string type_name = platform::demangle(typeid(error).name());
-    report_foreign_exception(test, type_name, error.what());
+    model::PanicNote note = report_foreign_exception(test, type_name, error.what());
     // Its what() is the panic's text, so should_panic("text") matches it.
-    return PanicPayload{std::string(error.what()), type_name};
+    return PanicPayload{std::string(error.what()), type_name, std::move(note)};
   } catch (...) {
     // The thread is ending (pthread_exit): the unwinding must go on, and the result is
     // sent on its way out (ResultDelivery).
     if (platform::current_exception_is_thread_exit()) throw;
     const std::string type_name = platform::current_exception_type_name();
-    report_foreign_exception(test, type_name, {});
-    return PanicPayload{std::nullopt, type_name};
+    model::PanicNote note = report_foreign_exception(test, type_name, {});
+    return PanicPayload{std::nullopt, type_name, std::move(note)};
   }
 }
 
@@ -86,7 +99,10 @@ BodyOutcome run_plain_body(const model::TestCase& test, const model::PlainTest& 
   BodyOutcome outcome = run_body(test, [&] {
     if (plain.run) failure = plain.run();
   });
-  if (std::holds_alternative<Finished>(outcome) && failure) return PanicPayload{std::move(*failure), "std::string"};
+  if (std::holds_alternative<Finished>(outcome) && failure) {
+    model::PanicNote note{*failure, location_text(start_of(test))};
+    return PanicPayload{std::move(*failure), "std::string", std::move(note)};
+  }
   return outcome;
 }
 
@@ -186,9 +202,11 @@ public:
   void watch(std::shared_ptr<checks::CaptureBuffer> buffer) noexcept { buffer_ = std::move(buffer); }
 
   // Panics when the driver is gone.
-  void deliver(model::TestVerdict verdict, std::optional<model::Duration> exec_time) {
+  void deliver(model::TestVerdict verdict, std::optional<model::Duration> exec_time,
+               std::optional<model::Duration> run_time, std::optional<model::PanicNote> panic) {
     sent_ = true;
-    model::CompletedTest completed{job_.id, record_for_result(job_), std::move(verdict), exec_time, take_output()};
+    model::CompletedTest completed{job_.id,  record_for_result(job_), std::move(verdict), exec_time, take_output(),
+                                   run_time, std::move(panic)};
     if (!queue_result(job_.sender, completed, name_of(job_, completed))) {
       checks::panic("failed to send the test result: the run driver is gone");
     }
@@ -250,8 +268,8 @@ std::string capture_out_of_memory_message(std::size_t kept) {
 }
 
 // Runs `run` (which turns the body into an outcome) with the thread's output routed to
-// `buffer` (a fresh one when null) unless capture is off, timed when time limits apply, and
-// sends the assessed result; `adjust` may refine the verdict first.
+// `buffer` (a fresh one when null) unless capture is off, timed when time limits apply or
+// the job asks for it, and sends the assessed result; `adjust` may refine the verdict first.
 template <class Run, class Adjust>
 void run_captured(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> buffer, Run&& run, Adjust&& adjust) {
   ResultDelivery delivery(job);
@@ -259,6 +277,8 @@ void run_captured(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> buffer, R
   const platform::ThreadEndWatch end_watch(&deliver_thread_end, &job);
   std::optional<model::TestVerdict> verdict;
   std::optional<model::Duration> exec_time;
+  std::optional<model::Duration> run_time;
+  std::optional<model::PanicNote> panic;
   std::string_view failure = RUNNER_FAILED;
   try {
     if (buffer == nullptr) buffer = std::make_shared<checks::CaptureBuffer>();
@@ -269,10 +289,12 @@ void run_captured(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> buffer, R
     checks::reset_standard_streams();
     const RunningTest running(job.test.name);
     std::optional<std::chrono::steady_clock::time_point> start;
-    if (job.time_limits) start = std::chrono::steady_clock::now();
-    const BodyOutcome outcome = run(job.test);
+    if (job.time_limits || job.timed) start = std::chrono::steady_clock::now();
+    BodyOutcome outcome = run(job.test);
     if (is_forked_child()) end_forked_child(std::holds_alternative<Finished>(outcome));
-    exec_time = elapsed_since(start);
+    run_time = elapsed_since(start);
+    // Time reporting shows only what its own settings asked to measure.
+    if (job.time_limits) exec_time = run_time;
     checks::restore_standard_streams();
     if (routed) routed->restore();
     // Every sink shows an ignored test's reason from the case itself.
@@ -285,6 +307,11 @@ void run_captured(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> buffer, R
       }
     }
     model::TestVerdict assessed = assess_outcome(job.test, outcome, job.time_limits, exec_time);
+    // Only a failure's report shows the panic; one a test expected is no news.
+    if (auto* payload = std::get_if<PanicPayload>(&outcome);
+        payload && std::holds_alternative<model::Failed>(assessed)) {
+      panic = std::move(payload->note);
+    }
     adjust(assessed);
     // What the test printed is not all there: whatever the verdict, it cannot stand.
     if (buffer->ran_out_of_memory()) {
@@ -301,7 +328,7 @@ void run_captured(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> buffer, R
     }
   }
   if (verdict) {
-    delivery.deliver(std::move(*verdict), exec_time);
+    delivery.deliver(std::move(*verdict), exec_time, run_time, std::move(panic));
   } else {
     delivery.deliver_failure(failure);
   }
@@ -340,8 +367,7 @@ model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome
   } else if (payload == nullptr) {
     std::string message = "test did not panic as expected";
     if (!test.source_path.empty()) {
-      message +=
-          " at " + test.source_path + ":" + std::to_string(test.start_line) + ":" + std::to_string(test.start_col);
+      message += " at " + checks::position_text(test.source_path, test.start_line, test.start_col);
     }
     return model::FailedWithMessage{std::move(message)};
   } else if (const auto* with = std::get_if<model::MustPanicWith>(&test.panic_expectation)) {
@@ -407,7 +433,12 @@ void run_guarded(std::atomic<bool>& panicked, Body&& body) {
 // reference waits in `self` until the thread takes it.
 struct WorkerState {
   WorkerState(const RunContext& run, model::TestId id, model::TestCase&& test)
-      : job{id, std::move(test), run.settings.no_capture, run.settings.time_limits, run.sender} {}
+      : job{id,
+            std::move(test),
+            run.settings.no_capture,
+            run.settings.time_limits,
+            run.sender,
+            model::measures_run_times(run.settings)} {}
   CaseJob job;
   checks::CaptureBuffer capture;
   std::atomic<bool> panicked{false};

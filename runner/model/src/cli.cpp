@@ -169,6 +169,8 @@ ParseOutcome derive_settings(const ScanResult& scan, const ParseWriters& writers
   options::Derivation derivation;
   // A project's own executable has no gate to open.
   derivation.unstable = dialect == CliDialect::Framework;
+  // There, the JUnit document is the one CI servers read.
+  if (dialect == CliDialect::Framework) derivation.settings.junit_form = JunitForm::Ci;
   derivation.settings.filters = scan.free;
   for (const Id id : options::DERIVATION_ORDER) {
     const auto& row = TABLE[id];

@@ -16,4 +16,9 @@ bool color_enabled(const RunSettings& settings) {
   return !settings.no_capture && platform::stdout_is_terminal();
 }
 
+bool measures_run_times(const RunSettings& settings) {
+  return settings.time_limits || settings.junit_file ||
+         (settings.format == ReportFormat::Junit && settings.junit_form == JunitForm::Ci);
+}
+
 }  // namespace testrun::model

@@ -55,19 +55,28 @@ FatalEndState g_fatal_end;
 // Writes the document of the results that finished, saying that the run was cut short and
 // by what, and moves it into place. Async-signal-safe: no allocation, no lock.
 void write_cut_short_document(platform::StagedFile& file, const FinishedResults& results, const char* cause) {
-  char head[256];
+  char head[512];
   std::size_t at = 0;
   const auto text = [&](std::string_view piece) {
     at = platform::append_text(head, at, sizeof head, piece.data(), piece.size());
   };
   const auto number = [&](std::uint64_t value) { at = platform::append_decimal(head, at, sizeof head, value); };
-  text("<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"1\" failures=\"");
-  number(results.failed);
-  text("\" tests=\"");
-  number(results.finished + 1);
-  text("\" skipped=\"");
+  // The counts of the elements written: the finished tests and the one that says why the
+  // rest are missing.
+  const auto counts = [&] {
+    text(" tests=\"");
+    number(results.finished + 1);
+    text("\" failures=\"");
+    number(results.failed);
+    text("\" errors=\"1\"");
+  };
+  text("<testsuites");
+  counts();
+  text("><testsuite name=\"test\" package=\"test\" id=\"0\"");
+  counts();
+  text(" skipped=\"");
   number(results.ignored);
-  text("\" >");
+  text("\">");
   const std::size_t head_length = at;
   text("run cut short by ");
   text(cause);
@@ -86,7 +95,9 @@ void write_cut_short_document(platform::StagedFile& file, const FinishedResults&
       message,
       "\" type=\"",
       cause_text,
-      "\"/></testcase><system-out/><system-err/></testsuite></testsuites>\n"};
+      "\">",
+      message,
+      "</error></testcase><system-out/><system-err/></testsuite></testsuites>\n"};
   (void)file.replace_and_commit_now(pieces, std::size(pieces));
 }
 
@@ -104,7 +115,8 @@ void on_fatal_end(const char* cause) {
 class JunitFileSink final : public ReportSink {
 public:
   explicit JunitFileSink(std::unique_ptr<platform::StagedFile> file)
-      : file_(std::move(file)), inner_(std::make_unique<StagedTerminal>(file_.get())) {
+      : file_(std::move(file)),
+        inner_(std::make_unique<StagedTerminal>(file_.get()), JunitOptions{model::JunitForm::Ci}) {
     publish();
     g_fatal_end.file.store(file_.get());
     platform::set_fatal_end_hook(on_fatal_end);

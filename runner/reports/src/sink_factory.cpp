@@ -28,7 +28,7 @@ std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings,
     case model::ReportFormat::Json:
       return std::make_unique<JsonSink>(std::move(terminal));
     case model::ReportFormat::Junit:
-      return std::make_unique<JunitSink>(std::move(terminal));
+      return std::make_unique<JunitSink>(std::move(terminal), JunitOptions{settings.junit_form});
     case model::ReportFormat::Pretty:
       break;
   }

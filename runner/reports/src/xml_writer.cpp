@@ -1,6 +1,7 @@
 #include "testrun/reports/internal/xml_writer.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "testrun/text/utf8.hpp"
@@ -60,8 +61,15 @@ std::string xml_safe_text(std::string_view bytes) {
   return out;
 }
 
-void append_xml_attribute(std::string& out, std::string_view bytes) {
+namespace {
+
+// What each kind of content must spell as a reference: markup in all of them, and the white
+// space a parser would otherwise normalise away.
+enum class Content : std::uint8_t { Attribute, ExactAttribute, Text };
+
+void append_escaped(std::string& out, std::string_view bytes, Content content) {
   const std::string text = xml_safe_text(bytes);
+  const bool exact = content != Content::Attribute;
   for (const char c : text) {
     switch (c) {
       case '&':
@@ -71,10 +79,36 @@ void append_xml_attribute(std::string& out, std::string_view bytes) {
         out += "&lt;";
         break;
       case '"':
-        out += "&quot;";
+        if (content == Content::Text) {
+          out += c;
+        } else {
+          out += "&quot;";
+        }
+        break;
+      case '>':
+        // Only "]]>" must not appear in text; every ">" is simpler and as valid.
+        if (content == Content::Text) {
+          out += "&gt;";
+        } else {
+          out += c;
+        }
         break;
       case '\n':
         out += "&#xA;";
+        break;
+      case '\r':
+        if (exact) {
+          out += "&#xD;";
+        } else {
+          out += c;
+        }
+        break;
+      case '\t':
+        if (content == Content::ExactAttribute) {
+          out += "&#x9;";
+        } else {
+          out += c;
+        }
         break;
       default:
         out += c;
@@ -83,16 +117,35 @@ void append_xml_attribute(std::string& out, std::string_view bytes) {
   }
 }
 
-void append_cdata(std::string& out, std::string_view bytes) {
+}  // namespace
+
+void append_xml_attribute(std::string& out, std::string_view bytes) { append_escaped(out, bytes, Content::Attribute); }
+
+void append_exact_xml_attribute(std::string& out, std::string_view bytes) {
+  append_escaped(out, bytes, Content::ExactAttribute);
+}
+
+void append_xml_text(std::string& out, std::string_view bytes) { append_escaped(out, bytes, Content::Text); }
+
+namespace {
+
+void append_cdata_sections(std::string& out, std::string_view bytes, bool exact) {
   std::string text = xml_safe_text(bytes);
   // The order matters: later steps must not split what earlier ones produced.
   replace_all(text, "]]>", "]]]]><![CDATA[>");
   replace_all(text, "<?", "<]]><![CDATA[?");
   replace_all(text, "\n", "]]>&#xA;<![CDATA[");
+  if (exact) replace_all(text, "\r", "]]>&#xD;<![CDATA[");
   replace_all(text, "<![CDATA[]]>", "");
   out += "<![CDATA[";
   out += text;
   out += "]]>";
 }
+
+}  // namespace
+
+void append_cdata(std::string& out, std::string_view bytes) { append_cdata_sections(out, bytes, false); }
+
+void append_exact_cdata(std::string& out, std::string_view bytes) { append_cdata_sections(out, bytes, true); }
 
 }  // namespace testrun::reports

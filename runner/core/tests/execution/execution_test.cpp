@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <future>
 #include <iostream>
+#include <stdexcept>
 #include <thread>
 
 #include "testrun/checks/capture.hpp"
@@ -148,6 +149,7 @@ TEST(RunCase, WorkerThreadIsNamedAfterTheTestAndCapturesItsOutput) {
       << completed.captured_output.view();
   EXPECT_NE(completed.captured_output.view().find(") panicked at file.cpp:3:9:\nchecked\n"), std::string::npos);
   EXPECT_FALSE(completed.exec_time.has_value());
+  EXPECT_FALSE(completed.run_time.has_value());  // nothing needs it
 }
 
 // The system may keep only a few bytes of a thread's name (15 on Linux): two tests of one
@@ -201,6 +203,62 @@ TEST(RunCase, NoCaptureLeavesTheBufferEmptyAndTimeLimitsMeasure) {
   EXPECT_EQ(completed.captured_output, "");
   ASSERT_TRUE(completed.exec_time.has_value());
   EXPECT_GE(*completed.exec_time, model::Duration(5ms));
+}
+
+// A CI JUnit document needs real times and what failed each test, also without time
+// reporting, whose exec_time stays absent.
+TEST(RunCase, ACiDocumentGetsTheRunTimeAndThePanicWithoutTimeReporting) {
+  model::RunSettings settings;
+  settings.format = model::ReportFormat::Junit;
+  settings.junit_form = model::JunitForm::Ci;
+  struct NoteCase {
+    const char* what;
+    model::TestFn body;
+    std::optional<model::PanicNote> note;
+  };
+  const std::vector<NoteCase> cases = {
+      {"passes after a while",
+       [] {
+         std::this_thread::sleep_for(5ms);
+         return std::optional<std::string>();
+       },
+       std::nullopt},
+      {"a check's panic",
+       [] {
+         std::this_thread::sleep_for(5ms);
+         checks::panic("checked\n  left: 1", checks::PanicLocation{"file.cpp", 3, 9});
+         return std::optional<std::string>();
+       },
+       model::PanicNote{"checked\n  left: 1", "file.cpp:3:9"}},
+      {"an exception, at the test's position",
+       [] {
+         std::this_thread::sleep_for(5ms);
+         throw std::runtime_error("bad");
+         return std::optional<std::string>();
+       },
+       model::PanicNote{"test body threw an exception of type `std::runtime_error`: bad", "src/lib.cpp:12:4"}},
+      {"a returned failure text",
+       [] {
+         std::this_thread::sleep_for(5ms);
+         return std::optional<std::string>("the reason");
+       },
+       model::PanicNote{"the reason", "src/lib.cpp:12:4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResultReceiver receiver;
+    auto handle = run_case({settings, false, receiver.sender()}, 1, make_test("t", c.body));
+    model::CompletedTest completed = receiver.recv();
+    join_worker(std::move(handle), completed);
+    EXPECT_FALSE(completed.exec_time.has_value());
+    ASSERT_TRUE(completed.run_time.has_value());
+    EXPECT_GE(*completed.run_time, model::Duration(5ms));
+    ASSERT_EQ(completed.panic.has_value(), c.note.has_value());
+    if (c.note) {
+      EXPECT_EQ(completed.panic->message, c.note->message);
+      EXPECT_EQ(completed.panic->location, c.note->location);
+    }
+  }
 }
 
 TEST(RunCase, FailureTextIsAPanicValueWithoutAReport) {

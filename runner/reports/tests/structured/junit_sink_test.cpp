@@ -32,13 +32,17 @@ std::string suite_open(std::uint64_t failed, std::uint64_t total, std::uint64_t 
          "\" >";
 }
 
+constexpr testrun::reports::JunitOptions CI{testrun::model::JunitForm::Ci};
+
 // Runs the sink over the results with a tally that counts them, and returns the document.
-std::string document(const std::vector<testrun::model::CompletedTest>& results, bool show_output = false) {
+std::string document(const std::vector<testrun::model::CompletedTest>& results, bool show_output = false,
+                     testrun::reports::JunitOptions options = {},
+                     std::optional<testrun::model::Duration> elapsed = std::nullopt, std::uint64_t total = 0) {
   Recording rec;
-  JunitSink sink(recording_terminal(rec));
+  JunitSink sink(recording_terminal(rec), options);
   testrun::model::RunTally tally;
   tally.show_output = show_output;
-  tally.total = results.size();
+  tally.total = total != 0 ? total : results.size();
   EXPECT_TRUE(sink.begin_run(results.size(), std::nullopt).ok());
   for (const auto& r : results) {
     EXPECT_TRUE(sink.report_start(r.test).ok());
@@ -57,6 +61,7 @@ std::string document(const std::vector<testrun::model::CompletedTest>& results, 
         },
         r.verdict);
   }
+  tally.elapsed = elapsed;
   const auto ok = sink.end_run(tally);
   EXPECT_TRUE(ok.has_value());
   if (ok) {
@@ -66,12 +71,23 @@ std::string document(const std::vector<testrun::model::CompletedTest>& results, 
 }
 
 // The test elements of a one-result document, without declaration, suite and tail.
-std::string element_of(const testrun::model::CompletedTest& result, bool show_output = false) {
-  const std::string doc = document({result}, show_output);
-  const std::size_t start = doc.find("\" >") + 3;
+std::string element_of(const testrun::model::CompletedTest& result, bool show_output = false,
+                       testrun::reports::JunitOptions options = {}) {
+  const std::string doc = document({result}, show_output, options);
+  const std::string suite_end = options.form == testrun::model::JunitForm::Ci ? "\">" : "\" >";
+  const std::size_t found = doc.find(suite_end, doc.find("<testsuite "));
   const std::size_t end = doc.rfind(TAIL);
-  if (start == std::string::npos + 3 || end == std::string::npos) return "malformed: " + doc;
+  if (found == std::string::npos || end == std::string::npos) return "malformed: " + doc;
+  const std::size_t start = found + suite_end.size();
   return doc.substr(start, end - start);
+}
+
+// A completed test with what the CI form reads besides: the measured time and the panic.
+testrun::model::CompletedTest measured(testrun::model::CompletedTest result, testrun::model::Duration run_time,
+                                       std::optional<testrun::model::PanicNote> panic = std::nullopt) {
+  result.run_time = run_time;
+  result.panic = std::move(panic);
+  return result;
 }
 
 TEST(JunitSink, ARunWithNoTestsIsOneLine) {
@@ -117,6 +133,104 @@ TEST(JunitSink, EachVerdictHasItsElement) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(element_of(c.result, c.show_output), c.element) << c.what;
+  }
+}
+
+TEST(JunitSink, CiFormEveryTestIsATestcaseAndEveryFailureSaysWhy) {
+  using testrun::model::PanicNote;
+  testrun::model::TestCase reasoned = make_test("t");
+  reasoned.ignore_message = "needs a \"db\"";
+  const std::string open = R"(<testcase classname="integration" name="t" )";
+  struct ElementCase {
+    const char* what;
+    testrun::model::CompletedTest result;
+    bool show_output;
+    std::string element;
+  };
+  const std::vector<ElementCase> cases = {
+      {"passed: the measured time without time reporting",
+       measured(completed(make_test("t"), testrun::model::Passed{}), 1500us), false, open + R"(time="0.0015"/>)"},
+      {"passed: the measured time beside the reported one",
+       measured(completed(make_test("t"), testrun::model::Passed{}, {}, 2s), 250ms), false, open + R"(time="0.25"/>)"},
+      {"passed, not measured: the reported time", completed(make_test("t"), testrun::model::Passed{}, {}, 2s), false,
+       open + R"(time="2"/>)"},
+      {"failed by a check: its first line, then its whole text at its position",
+       measured(completed(make_test("t"), testrun::model::Failed{}, "out\n"), 1ms,
+                PanicNote{"assertion `left == right` failed\n  left: 1\n right: 2", "t.cpp:3:5"}),
+       false,
+       open + R"(time="0.001"><failure message="assertion `left == right` failed" type="assert">panicked at )"
+              R"(t.cpp:3:5:&#xA;assertion `left == right` failed&#xA;  left: 1&#xA; right: 2</failure>)"
+              R"(<system-out><![CDATA[out]]>&#xA;<![CDATA[]]></system-out></testcase>)"},
+      {"failed by a panic of unknown position",
+       measured(completed(make_test("t"), testrun::model::Failed{}), 1ms, PanicNote{"boom", ""}), false,
+       open + R"(time="0.001"><failure message="boom" type="assert">boom</failure></testcase>)"},
+      {"failed, nothing known of why", completed(make_test("t"), testrun::model::Failed{}), false,
+       open + R"(time="0"><failure message="test failed" type="assert">test failed</failure></testcase>)"},
+      {"failed with a message: the message, not the panic",
+       measured(completed(make_test("t"), testrun::model::FailedWithMessage{"panic did not contain\n  it: \"x\""}), 1ms,
+                PanicNote{"other", "t.cpp:1:1"}),
+       false,
+       open + R"(time="0.001"><failure message="panic did not contain" type="assert">panic did not contain&#xA;  )"
+              R"(it: "x"</failure></testcase>)"},
+      {"timed out: its time, and its output",
+       measured(completed(make_test("t"), testrun::model::TimedOut{}, "printed", 3s), 3s), false,
+       open + R"(time="3"><failure message="time limit exceeded: the test ran for 3s" type="timeout">time limit )"
+              R"(exceeded: the test ran for 3s</failure><system-out><![CDATA[printed]]></system-out></testcase>)"},
+      {"marked ignored without a reason", completed(make_test("t"), testrun::model::Ignored{}), false,
+       open + R"(time="0"><skipped/></testcase>)"},
+      {"marked ignored with a reason", completed(reasoned, testrun::model::Ignored{}), false,
+       open + R"(time="0"><skipped message="needs a &quot;db&quot;"/></testcase>)"},
+      {"skipped at run time, with its output",
+       measured(completed(reasoned, testrun::model::Ignored{true}, "seen"), 1ms), true,
+       open + R"(time="0.001"><skipped message="needs a &quot;db&quot;"/>)"
+              R"(<system-out><![CDATA[seen]]></system-out></testcase>)"},
+      {"benchmark: the time it took",
+       measured(
+           completed(make_test("b::fast", TestCategory::Unit), testrun::model::Measured{bench(1, 0, 2, 1234.5, 0)}),
+           2s),
+       false, R"(<testcase classname="benchmark::b" name="fast" time="2"/>)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(element_of(c.result, c.show_output, CI), c.element) << c.what;
+  }
+}
+
+TEST(JunitSink, CiFormSuitesCountTheTestcasesAndCarryTheRunTime) {
+  // Five selected, two reported: a fail-fast run stopped after them.
+  const std::string doc = document(
+      {completed(make_test("a"), testrun::model::Failed{}), completed(make_test("b"), testrun::model::Ignored{})},
+      false, CI, 1250ms, 5);
+  const std::string counts = R"( tests="2" failures="1" errors="0" time="1.25")";
+  EXPECT_EQ(doc.substr(0, doc.find("<testcase ")), std::string(DECLARATION) + "<testsuites" + counts +
+                                                       R"(><testsuite name="test" package="test" id="0")" + counts +
+                                                       R"( skipped="1">)");
+  EXPECT_EQ(doc.substr(doc.size() - std::string(TAIL).size()), TAIL);
+  // Without a run time the attribute is left out, as the schema allows.
+  EXPECT_EQ(document({}, false, CI), std::string(DECLARATION) +
+                                         R"(<testsuites tests="0" failures="0" errors="0"><testsuite name="test" )"
+                                         R"(package="test" id="0" tests="0" failures="0" errors="0" skipped="0">)" +
+                                         TAIL);
+}
+
+TEST(JunitSink, AFailureMessageIsTheFirstLineThatSaysSomethingCutToALength) {
+  const std::string long_line(testrun::reports::JUNIT_MESSAGE_LIMIT + 10, 'x');
+  // A two-byte character across the limit is left out whole.
+  const std::string straddling = std::string(testrun::reports::JUNIT_MESSAGE_LIMIT - 1, 'y') + "\xC3\xA9z";
+  struct MessageCase {
+    std::string text;
+    std::string message;
+  };
+  const MessageCase cases[] = {
+      {"one\ntwo", "one"},
+      {"\n\r\nthird\r\n", "third"},
+      {"", ""},
+      {long_line + "\nnext", std::string(testrun::reports::JUNIT_MESSAGE_LIMIT, 'x') + "..."},
+      {std::string(testrun::reports::JUNIT_MESSAGE_LIMIT, 'x'),
+       std::string(testrun::reports::JUNIT_MESSAGE_LIMIT, 'x')},
+      {straddling, std::string(testrun::reports::JUNIT_MESSAGE_LIMIT - 1, 'y') + "..."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(testrun::reports::junit_failure_message(c.text), c.message) << c.text;
   }
 }
 
@@ -294,6 +408,54 @@ TEST(JunitSink, XmllintParsesTheDocumentAndReadsTheCapturedOutputBack) {
   EXPECT_EQ(without_final_line_feed(count.out), "6");
 }
 
+// The Ci form of the same results, failures with hostile texts in their messages.
+std::string full_ci_document() {
+  using testrun::model::PanicNote;
+  return document(
+      {
+          measured(completed(make_test("passes"), testrun::model::Passed{}, TRICKY), 12345678901ns),
+          measured(completed(make_test("fails"), testrun::model::Failed{}, TRICKY + "\r\nprogress\r"), 1ms,
+                   PanicNote{TRICKY + RAW, "f:1:2"}),
+          measured(completed(make_test("says why"), testrun::model::FailedWithMessage{RAW + "\tand\r\nmore"}, RAW),
+                   1ms),
+          measured(completed(make_test("slow"), testrun::model::TimedOut{}, TRICKY, 3s), 3s),
+          completed(make_test("skipped"), testrun::model::Ignored{}),
+          measured(
+              completed(make_test("m::bench", TestCategory::Unit), testrun::model::Measured{bench(5, 1, 9, 1e12, 3)}),
+              1s),
+          measured(completed(make_test("tab\tand\rcr - x", TestCategory::Documentation), testrun::model::Passed{}),
+                   1ms),
+      },
+      /*show_output=*/true, CI, 20s);
+}
+
+std::string xpath(const std::string& doc, const std::string& expression) {
+  const auto run = test_support::run_consumer("xmllint", {"--xpath", expression, "-"}, doc);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return without_final_line_feed(run.out);
+}
+
+TEST(JunitSink, XmllintReadsTheCiFormsFailureTextsBackExactly) {
+  SKIP_ON_WINDOWS(test_support::needs_linux_program("xmllint", test_support::SAME_BYTES_AS_LINUX));
+  ASSERT_TRUE(test_support::program_path("xmllint")) << "xmllint is not installed (package libxml2-utils)";
+  const std::string doc = full_ci_document();
+  ASSERT_EQ(doc.find('\n'), doc.size() - 1);
+  // The first non-empty line of TRICKY, and RAW read back with U+FFFD for what XML cannot hold.
+  EXPECT_EQ(xpath(doc, "string(//testcase[@name='fails']/failure/@message)"),
+            "first <b>&amp;</b> ]]> <?pi?> <![CDATA[x]]>");
+  EXPECT_EQ(xpath(doc, "string(//testcase[@name='fails']/failure)"), "panicked at f:1:2:\n" + TRICKY + RAW_READ);
+  EXPECT_EQ(xpath(doc, "string(//testcase[@name='says why']/failure/@message)"),
+            "esc \xEF\xBF\xBD[1m nul \xEF\xBF\xBD bad \xEF\xBF\xBD\xEF\xBF\xBD end");
+  // Tabs and carriage returns stay what they were, in attributes as in text.
+  EXPECT_EQ(xpath(doc, "string(//testcase[@name='says why']/failure)"), RAW_READ + "\tand\r\nmore");
+  EXPECT_EQ(xpath(doc, "string(//testcase[@classname='tab\tand\rcr']/@classname)"), "tab\tand\rcr");
+  // So does what a test printed.
+  EXPECT_EQ(xpath(doc, "string(//testcase[@name='says why']/system-out)"), RAW_READ);
+  EXPECT_EQ(xpath(doc, "string(//testcase[@name='fails']/system-out)"), TRICKY + "\r\nprogress\r");
+  EXPECT_EQ(xpath(doc, "count(//testcase)"), "7");
+  EXPECT_EQ(xpath(doc, "string(//testsuite/@time)"), "20");
+}
+
 TEST(JunitSink, TheDocumentIsValidAgainstTheJunitSchema) {
   SKIP_ON_WINDOWS(test_support::needs_linux_program("xmllint", test_support::SAME_BYTES_AS_LINUX));
   ASSERT_TRUE(test_support::program_path("xmllint")) << "xmllint is not installed (package libxml2-utils)";
@@ -301,7 +463,7 @@ TEST(JunitSink, TheDocumentIsValidAgainstTheJunitSchema) {
   if (!std::filesystem::exists(schema)) {
     GTEST_SKIP() << "JUnit schema not found at " << schema.string() << ": the documents were NOT validated against it";
   }
-  for (const std::string& doc : {full_document(), document({})}) {
+  for (const std::string& doc : {full_document(), document({}), full_ci_document(), document({}, false, CI)}) {
     const auto valid = test_support::run_consumer("xmllint", {"--noout", "--schema", schema.string(), "-"}, doc);
     EXPECT_EQ(valid.status, 0) << valid.err << "\n" << doc;
   }

@@ -16,6 +16,10 @@ namespace testrun::model {
 enum class IgnoredMode : std::uint8_t { Exclude, Include, Only };
 enum class ColorChoice : std::uint8_t { Auto, Always, Never };
 enum class ReportFormat : std::uint8_t { Pretty, Terse, Json, Junit };
+// Which JUnit document `--format junit` writes: the one fixed to the letter
+// (dashboard_projection_tests), or the one CI servers read (a project's own executable):
+// every selected test a testcase, each failure with its text, real durations.
+enum class JunitForm : std::uint8_t { Specified, Ci };
 
 struct TimeLimit {
   std::chrono::nanoseconds warn_time{};
@@ -45,6 +49,7 @@ struct RunSettings {
   bool no_capture = false;
   ColorChoice color = ColorChoice::Auto;
   ReportFormat format = ReportFormat::Pretty;
+  JunitForm junit_form = JunitForm::Specified;  // by the command line's dialect
   bool shuffle = false;
   std::optional<std::uint64_t> shuffle_seed;
   std::optional<std::size_t> test_threads;  // never 0
@@ -60,5 +65,9 @@ struct RunSettings {
 
 // Always: true; Never: false; Auto: capture is on and standard output is a terminal.
 bool color_enabled(const RunSettings& settings);
+
+// Whether the run times each test body: time reporting is on, or a CI JUnit document (the
+// build farm's file, or --format junit in its CI form) shows durations regardless.
+bool measures_run_times(const RunSettings& settings);
 
 }  // namespace testrun::model

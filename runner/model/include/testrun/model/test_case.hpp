@@ -111,12 +111,24 @@ using TestVerdict = std::variant<Passed, Failed, FailedWithMessage, Ignored, Mea
 
 using Duration = std::chrono::nanoseconds;
 
+// The panic that failed a test: its message, and where it was raised as
+// "{file}:{line}:{column}" (empty when unknown).
+struct PanicNote {
+  std::string message;
+  std::string location;
+};
+
 struct CompletedTest {
   TestId id = 0;
   TestCase test;
   TestVerdict verdict;
-  std::optional<Duration> exec_time;     // present only when test times are measured
+  std::optional<Duration> exec_time;     // present only when test times are reported
   platform::ByteBuffer captured_output;  // bytes, possibly not valid UTF-8
+  // How long the body ran, whenever the run times bodies (measures_run_times): the CI JUnit
+  // document shows it even when exec_time, which time reporting shows, is absent.
+  std::optional<Duration> run_time = std::nullopt;
+  // A failed test's panic, for the reports that show the failure itself.
+  std::optional<PanicNote> panic = std::nullopt;
 };
 
 struct TestOutput {

@@ -17,8 +17,8 @@ struct RunSinkOptions {
 };
 
 // The sink of a run by `settings.format`: Pretty/Terse get the options and the time
-// settings; Json and Junit get only the terminal. A null terminal means none could be
-// opened: the sink then writes plain to standard output.
+// settings; Json gets only the terminal, Junit also the form `settings.junit_form` names. A null terminal means none
+// could be opened: the sink then writes plain to standard output.
 std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings,
                                           std::unique_ptr<terminal::Terminal> terminal, const RunSinkOptions& options);
 

@@ -26,6 +26,8 @@ namespace testrun::runner {
 struct PanicPayload {
   std::optional<std::string> text;
   std::string type_name;
+  // What a report of the failure shows: the panic's message and position.
+  model::PanicNote note = {};
 };
 struct Finished {};
 // The body called checks::skip.
@@ -66,6 +68,8 @@ struct CaseJob {
   bool no_capture = false;
   std::optional<model::TimeLimits> time_limits;
   ResultSender sender;
+  // The body is timed even without time limits (measures_run_times).
+  bool timed = false;
   // The test's capture while it runs, for a thread that ends mid-test.
   checks::CaptureBuffer* capture = nullptr;
   // The record stays in the job, read only, for whoever started the test (run_case's
@@ -83,8 +87,8 @@ struct CaseJob {
 WorkerHandle run_case(const RunContext& run, model::TestId id, model::TestCase test);
 
 // Runs the body with output capture (unless no_capture), times it when time limits are
-// given, settles the verdict and sends exactly one CompletedTest. Panics when the
-// receiver is gone.
+// given or the job asks for it, settles the verdict and sends exactly one CompletedTest.
+// Panics when the receiver is gone.
 void execute_case(CaseJob job);
 
 // The verdict of a body's outcome under its panic expectation, then the time check. Pure.

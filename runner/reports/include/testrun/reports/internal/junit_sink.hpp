@@ -2,11 +2,19 @@
 // The JUnit XML report for build servers. The suite element carries the totals, so the
 // declaration is written when the run begins, each result's element is kept as text, and
 // the rest of the one-line document is written when the run ends.
+//
+// Two forms. Specified: the document of dashboard_projection_tests, fixed to the letter.
+// Ci: what CI servers' JUnit readers expect of it: every selected test is a testcase (an
+// ignored one with <skipped message="{reason}"/>), every failure carries its first line as
+// message and its whole text as content, and times are the measured ones (CompletedTest's
+// run_time) with the run's time on the suites.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "testrun/model/settings.hpp"
 #include "testrun/reports/report_sink.hpp"
 #include "testrun/terminal/terminal.hpp"
 
@@ -25,10 +33,23 @@ struct JunitNames {
 // "unknown" with the whole name.
 JunitNames junit_names(const model::TestCase& test);
 
+// How the sink writes its document.
+struct JunitOptions {
+  model::JunitForm form = model::JunitForm::Specified;
+};
+
+// The longest message attribute of a failure in the Ci form, in bytes; the failure's text
+// always holds all of it.
+inline constexpr std::size_t JUNIT_MESSAGE_LIMIT = 1024;
+
+// The message attribute of a failure in the Ci form: the first line of the text that is not
+// empty, cut at a character boundary after JUNIT_MESSAGE_LIMIT bytes and then ended by "...".
+std::string junit_failure_message(std::string_view text);
+
 class JunitSink final : public ReportSink {
 public:
   // The sink owns its terminal (never null); colours are never switched.
-  explicit JunitSink(std::unique_ptr<terminal::Terminal> terminal);
+  explicit JunitSink(std::unique_ptr<terminal::Terminal> terminal, JunitOptions options = {});
 
   // Listing is not supported by this format: each returns an error whose text is
   // "not yet implemented!" and writes nothing.
@@ -41,7 +62,8 @@ public:
   // Nothing to write.
   platform::IoStatus report_start(const model::TestCase& test) override;
   platform::IoStatus report_timeout(const model::TestCase& test) override;
-  // Keeps the result's element (none for an ignored test); writes nothing.
+  // Keeps the result's element (in the Specified form none for a test marked ignored);
+  // writes nothing.
   platform::IoStatus report_result(const model::CompletedTest& completed, const model::RunTally& tally) override;
   // Writes the rest of the document with the kept elements, which it consumes.
   platform::Expected<bool, platform::IoError> end_run(const model::RunTally& tally) override;
@@ -57,6 +79,7 @@ private:
   void keep_element(std::string_view element);
 
   std::unique_ptr<terminal::Terminal> terminal_;
+  JunitOptions options_;
   // The <testcase> elements so far, in result order: only their text is needed, and it is
   // far smaller than the results themselves.
   std::string testcases_;

@@ -15,10 +15,23 @@ std::string xml_safe_text(std::string_view bytes);
 // above, then & as &amp;, < as &lt;, " as &quot; and each line feed as &#xA;.
 void append_xml_attribute(std::string& out, std::string_view bytes);
 
+// The same, and also tab as &#x9; and carriage return as &#xD;, which a parser would
+// otherwise read back as a space and a line feed: the value reads back as it was.
+void append_exact_xml_attribute(std::string& out, std::string_view bytes);
+
+// Appends the bytes as the text of an element: made safe as above, then & as &amp;, < as
+// &lt;, > as &gt;, each line feed as &#xA; and each carriage return as &#xD;, so the text
+// reads back as it was and never holds a raw line feed.
+void append_xml_text(std::string& out, std::string_view bytes);
+
 // Appends the bytes as CDATA: made safe as above, then "]]>" split across two sections,
 // "<?" split likewise, each line feed written as a character reference between sections,
 // empty inner sections dropped, and the whole enclosed in <![CDATA[ ... ]]>. The
 // result never holds a raw line feed.
 void append_cdata(std::string& out, std::string_view bytes);
+
+// The same, and each carriage return also written as a character reference between
+// sections (&#xD;), which a parser would otherwise read back as a line feed.
+void append_exact_cdata(std::string& out, std::string_view bytes);
 
 }  // namespace testrun::reports
