@@ -6,17 +6,7 @@
 #
 #   cmake -DMODE=... -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DPYTHON=... [-DTOOLCHAIN=...]
 #         [-DEMULATOR=...] [-DCXX_FLAGS=... -DLINKER_FLAGS=...] -P hostile_names_test.cmake
-function(run)
-  cmake_parse_arguments(ARG "" "EXPECT_STATUS;OUT" "COMMAND" ${ARGN})
-  execute_process(COMMAND ${ARG_COMMAND} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(DEFINED ARG_EXPECT_STATUS AND NOT "${status}" STREQUAL "${ARG_EXPECT_STATUS}")
-    string(JOIN " " shown ${ARG_COMMAND})
-    message(FATAL_ERROR "`${shown}` ended with ${status}, not ${ARG_EXPECT_STATUS}\n${out}\n${err}")
-  endif()
-  if(ARG_OUT)
-    set(${ARG_OUT} "${out}" PARENT_SCOPE)
-  endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/package_test_support.cmake")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
@@ -31,12 +21,7 @@ else()
   # The runner's own sources compile too: no optimisation makes that quicker.
   list(APPEND configure -DCMAKE_BUILD_TYPE=Debug)
 endif()
-if(TOOLCHAIN)
-  list(APPEND configure "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
-endif()
-if(CXX_FLAGS)
-  list(APPEND configure "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
-endif()
+append_build_options(configure)
 run(COMMAND ${configure} EXPECT_STATUS 0)
 run(COMMAND "${CMAKE_COMMAND}" --build "${consumer_build}" -j2 EXPECT_STATUS 0)
 
