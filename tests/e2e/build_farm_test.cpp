@@ -122,6 +122,9 @@ void expect_whole_document(const std::string& document) {
 #endif
 }
 
+// An executable's path that holds in any working directory (Bazel gives relative ones).
+std::string absolute_exe(const std::string& exe) { return std::filesystem::absolute(exe).string(); }
+
 // The process runs in another folder for as long as it lives.
 class InFolder {
 public:
@@ -147,8 +150,9 @@ TEST(BuildFarm, FilesGoIntoFoldersThatDoNotExistYet) {
     const std::filesystem::path marker = base / "marker" / "premature";
     test_support::ChildResult result;
     {
+      const std::string exe = absolute_exe(DASHBOARD);
       const InFolder in_scratch(dir);
-      result = run(DASHBOARD, {},
+      result = run(exe, {},
                    {{"XML_OUTPUT_FILE", xml.string()},
                     {"TEST_SHARD_STATUS_FILE", status.string()},
                     {"TEST_PREMATURE_EXIT_FILE", marker.string()}});
@@ -236,8 +240,9 @@ TEST(BuildFarm, RelativePathsHoldWhenATestChangesDirectory) {
   const auto dir = test_support::scratch_dir("farm-chdir");
   test_support::ChildResult result;
   {
+    const std::string exe = absolute_exe(PROCESS_END);
     const InFolder in_scratch(dir);
-    result = run(PROCESS_END, {"--include-ignored", "--exact", "changes_directory", "passes", "--logfile", "run.log"},
+    result = run(exe, {"--include-ignored", "--exact", "changes_directory", "passes", "--logfile", "run.log"},
                  {{"XML_OUTPUT_FILE", "test.xml"},
                   {"TEST_SHARD_STATUS_FILE", "status"},
                   {"TEST_PREMATURE_EXIT_FILE", "premature"}});
