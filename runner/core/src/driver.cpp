@@ -1,6 +1,7 @@
 #include "testrun/runner/driver.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -34,9 +35,7 @@ platform::Unexpected<platform::IoError> io_failure(platform::IoError error) {
 }
 
 bool stops_fail_fast(const model::RunSettings& settings, const model::TestVerdict& verdict) {
-  return settings.fail_fast &&
-         (std::holds_alternative<model::Failed>(verdict) || std::holds_alternative<model::FailedWithMessage>(verdict) ||
-          std::holds_alternative<model::TimedOut>(verdict));
+  return settings.fail_fast && model::is_failure(verdict);
 }
 
 // One run as it goes from test to test: its settings and clock, the sink its events go to,
@@ -204,15 +203,20 @@ std::optional<platform::IoError> parallel_loop(Run& run, std::vector<PlannedTest
   return std::nullopt;
 }
 
+std::atomic<bool> g_workers_outlive_runs{false};
+
 // Receivers whose senders may still deliver after the run; never released.
 void keep_until_exit(std::shared_ptr<ResultReceiver> receiver) {
   static std::mutex* mutex = new std::mutex;
   static auto* kept = new std::vector<std::shared_ptr<ResultReceiver>>;
   std::lock_guard<std::mutex> lock(*mutex);
   kept->push_back(std::move(receiver));
+  g_workers_outlive_runs.store(true);
 }
 
 }  // namespace
+
+bool workers_outlive_runs() { return g_workers_outlive_runs.load(); }
 
 std::uint64_t name_column_width(std::span<const model::TestCase> cases) {
   std::uint64_t width = 0;

@@ -109,6 +109,9 @@ struct Measured {
 struct TimedOut {};
 using TestVerdict = std::variant<Passed, Failed, FailedWithMessage, Ignored, Measured, TimedOut>;
 
+// Whether the verdict counts as a failed test: Failed, FailedWithMessage or TimedOut.
+bool is_failure(const TestVerdict& verdict);
+
 using Duration = std::chrono::nanoseconds;
 
 // The panic that failed a test: its message, and where it was raised as
