@@ -243,7 +243,7 @@ int run_registered_tests() {
   for (std::size_t i = 1; i < cases.size(); ++i) {
     if (cases[i].name == cases[i - 1].name) {
       return runner::report_rejection("two tests are named `" + cases[i].name + "`: at " + position_of(cases[i - 1]) +
-                                  " and at " + position_of(cases[i]));
+                                      " and at " + position_of(cases[i]));
     }
   }
   return runner::run_cases(std::move(cases), model::CliDialect::Framework);

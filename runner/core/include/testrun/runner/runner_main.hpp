@@ -14,6 +14,6 @@ namespace testrun::runner {
 // written), an I/O error (written) or a failed test; the entry ends the process. The dialect
 // decides the unstable-option gate and the help text.
 [[nodiscard]] int runner_main(std::span<const std::string> args, std::vector<model::TestCase> cases,
-                 model::CliDialect dialect = model::CliDialect::Specified);
+                              model::CliDialect dialect = model::CliDialect::Specified);
 
 }  // namespace testrun::runner
