@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "testrun/platform/byte_buffer.hpp"
-#include "testrun/platform/output_file.hpp"
 
 namespace testrun::runner {
 class Bencher;
@@ -140,7 +139,6 @@ struct TestOutput {
 };
 
 struct RunTally {
-  std::optional<platform::OutputFile> run_log;
   std::uint64_t total = 0;
   std::uint64_t passed = 0;
   std::uint64_t failed = 0;
