@@ -85,13 +85,43 @@ TEST(ProcessEnd, AFailingRunStillWritesCoverageAndChecksForLeaks) {
   // The package test proves it there with GCC's real coverage runtime.
   SKIP_ON_WINDOWS(
       "a stand-in in the executable's own object does not replace the runner's weak default in a MinGW link");
-  const auto result = run(PROCESS_END_EXE, {"--exact", "fails"});
+  // A failing run that returns from main leaves both to the runtimes' own exit handlers; one
+  // that leaves a worker running ends with a status of its own and calls them itself.
+  const auto result = run(PROCESS_END_EXE, {"--include-ignored", "--exact", "fails", "outlasts_fail_fast",
+                                            "--fail-fast", "--test-threads", "2"});
   EXPECT_TRUE(result.exited_with(101)) << "the status stays the run's";
   EXPECT_TRUE(contains(result.err, "stand-in: coverage data written\n")) << result.err;
 #if !defined(__SANITIZE_ADDRESS__)
   // Builds with AddressSanitizer have the real leak checker, which reports nothing here.
   EXPECT_TRUE(contains(result.err, "stand-in: leaks checked\n")) << result.err;
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// A consumer's own main() gets the run's status back and returns it, its static objects
+// destroyed as main returns; a run that leaves a worker running (fail-fast) ends the process
+// before main could return, so nothing is destroyed under that worker.
+TEST(OwnMain, GetsTheStatusBackUnlessWorkersStillRun) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    bool main_returns;
+  } cases[] = {
+      {{"--exact", "passes"}, 0, true},
+      {{"--exact", "fails", "passes"}, 101, true},
+      {{"--exact", "passes", "--no-such-option"}, 101, true},
+      {{"--fail-fast", "--test-threads", "3"}, 101, false},
+  };
+  for (const auto& c : cases) {
+    const auto result = run(OWN_MAIN_EXE, c.args);
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_TRUE(result.exited_with(c.status)) << result.err;
+    EXPECT_EQ(contains(result.out, "main got " + std::to_string(c.status) + "\n"), c.main_returns) << result.out;
+    EXPECT_EQ(contains(result.err, "static destructors ran\n"), c.main_returns) << result.err;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "testrun/runner/driver.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -34,20 +35,23 @@ platform::Unexpected<platform::IoError> io_failure(platform::IoError error) {
 }
 
 bool stops_fail_fast(const model::RunSettings& settings, const model::TestVerdict& verdict) {
-  return settings.fail_fast &&
-         (std::holds_alternative<model::Failed>(verdict) || std::holds_alternative<model::FailedWithMessage>(verdict) ||
-          std::holds_alternative<model::TimedOut>(verdict));
+  return settings.fail_fast && model::is_failure(verdict);
 }
 
-// One run as it goes from test to test: its settings and clock, the sink its events go to,
-// the tally, the channel its results come back on, and how its cases start.
+// One run as it goes from test to test: its settings and what it derived from them, its
+// clock, the sink its events go to, the run log, the tally, the channel its results come
+// back on, and how its cases start.
 struct Run {
-  Run(const model::RunSettings& run_settings, const DriverOptions& run_options, reports::ReportSink& run_sink)
-      : settings(run_settings), options(run_options), sink(run_sink) {}
+  Run(const model::RunSettings& run_settings, const model::RunDerived& derived, const DriverOptions& run_options,
+      reports::ReportSink& run_sink)
+      : settings(run_settings), options(run_options), sink(run_sink) {
+    cases.derived = derived;
+  }
 
   const model::RunSettings& settings;
   const DriverOptions& options;
   reports::ReportSink& sink;
+  std::optional<platform::OutputFile> run_log;
   model::RunTally tally;
   // Workers that fail-fast leaves running may still deliver; their sends must not fail while
   // the process winds down, so the receiver then lives until the process ends.
@@ -59,8 +63,8 @@ struct Run {
 // What the tally keeps is moved out of `completed`.
 platform::IoStatus record_result(Run& run, model::CompletedTest& completed) {
   model::RunTally& tally = run.tally;
-  if (tally.run_log) {
-    if (auto error = reports::write_run_log_line(*tally.run_log, completed)) return error;
+  if (run.run_log) {
+    if (auto error = reports::write_run_log_line(*run.run_log, completed)) return error;
   }
   if (auto error = run.sink.report_result(completed, tally)) return error;
   // Only what a section of the end may show is kept.
@@ -204,15 +208,20 @@ std::optional<platform::IoError> parallel_loop(Run& run, std::vector<PlannedTest
   return std::nullopt;
 }
 
+std::atomic<bool> g_workers_outlive_runs{false};
+
 // Receivers whose senders may still deliver after the run; never released.
 void keep_until_exit(std::shared_ptr<ResultReceiver> receiver) {
   static std::mutex* mutex = new std::mutex;
   static auto* kept = new std::vector<std::shared_ptr<ResultReceiver>>;
   std::lock_guard<std::mutex> lock(*mutex);
   kept->push_back(std::move(receiver));
+  g_workers_outlive_runs.store(true);
 }
 
 }  // namespace
+
+bool workers_outlive_runs() { return g_workers_outlive_runs.load(); }
 
 std::uint64_t name_column_width(std::span<const model::TestCase> cases) {
   std::uint64_t width = 0;
@@ -223,31 +232,17 @@ std::uint64_t name_column_width(std::span<const model::TestCase> cases) {
   return width;
 }
 
-RunResult run_console(const model::RunSettings& settings, std::vector<model::TestCase> cases) {
-  // The thread count is read once, here: the sink's layout and the run follow the same one.
-  model::RunSettings resolved = settings;
-  resolved.test_threads = model::effective_test_threads(settings);
-  const reports::RunSinkOptions options{model::color_enabled(settings), name_column_width(cases),
-                                        *resolved.test_threads > 1};
-  std::unique_ptr<reports::ReportSink> sink =
-      reports::make_run_sink(resolved, terminal::open_stdout_terminal(), options);
-  if (settings.junit_file) {
-    auto junit = reports::make_junit_file_sink(*settings.junit_file);
-    if (!junit) return io_failure(std::move(junit.error()));
-    sink = std::make_unique<reports::TeeSink>(std::move(sink), std::move(*junit));
-  }
-  return run_console(resolved, std::move(cases), *sink, DriverOptions{});
-}
+namespace {
 
-RunResult run_console(const model::RunSettings& settings, std::vector<model::TestCase> cases, reports::ReportSink& sink,
-                      const DriverOptions& options) {
+RunResult run_derived(const model::RunSettings& settings, const model::RunDerived& derived,
+                      std::vector<model::TestCase> cases, reports::ReportSink& sink, const DriverOptions& options) {
   const ExitDuringRun exit_guard;
-  Run run(settings, options, sink);
+  Run run(settings, derived, options, sink);
   model::RunTally& tally = run.tally;
   if (settings.log_file) {
     auto log = platform::OutputFile::create(settings.log_file->string());
     if (!log) return io_failure(std::move(log.error()));
-    tally.run_log = std::move(*log);
+    run.run_log = std::move(*log);
   }
   tally.show_output = settings.show_output;
   const Clock::time_point start = options.now();
@@ -257,7 +252,7 @@ RunResult run_console(const model::RunSettings& settings, std::vector<model::Tes
   tally.total = plan.selected_count;
   if (auto error = sink.begin_run(tally.total, plan.shuffle_seed)) return io_failure(std::move(*error));
 
-  const std::size_t threads = model::effective_test_threads(settings);
+  const std::size_t threads = derived.test_threads;
   bool left_running = false;
   std::optional<platform::IoError> error;
   if (threads == 1) {
@@ -284,6 +279,27 @@ RunResult run_console(const model::RunSettings& settings, std::vector<model::Tes
                                                   checks::debug_text_of(tally.total)));
   }
   return sink.end_run(tally);
+}
+
+}  // namespace
+
+RunResult run_console(const model::RunSettings& settings, std::vector<model::TestCase> cases) {
+  // Derived once: the sink's layout and the run follow the same thread count.
+  const model::RunDerived derived = model::derive_run(settings);
+  const reports::RunSinkOptions options{derived.color, name_column_width(cases), derived.test_threads > 1};
+  std::unique_ptr<reports::ReportSink> sink =
+      reports::make_run_sink(settings, terminal::open_stdout_terminal(), options);
+  if (settings.junit_file) {
+    auto junit = reports::make_junit_file_sink(*settings.junit_file);
+    if (!junit) return io_failure(std::move(junit.error()));
+    sink = std::make_unique<reports::TeeSink>(std::move(sink), std::move(*junit));
+  }
+  return run_derived(settings, derived, std::move(cases), *sink, DriverOptions{});
+}
+
+RunResult run_console(const model::RunSettings& settings, std::vector<model::TestCase> cases, reports::ReportSink& sink,
+                      const DriverOptions& options) {
+  return run_derived(settings, model::derive_run(settings), std::move(cases), sink, options);
 }
 
 }  // namespace testrun::runner

@@ -6,6 +6,7 @@
 #include "testrun/platform/fatal_ends.hpp"
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/standard_streams.hpp"
+#include "testrun/runner/driver.hpp"
 #include "testrun/runner/internal/exits.hpp"
 #include "testrun/runner/runner_main.hpp"
 #include "testrun/text/utf8.hpp"
@@ -13,17 +14,32 @@
 namespace testrun::runner {
 namespace {
 
-void run_with_cases(std::vector<model::TestCase> cases, model::CliDialect dialect) {
+// The status the process is to end with. A panic that escapes ends it here: it may come
+// from the run's own bookkeeping while workers still run.
+int run_with_cases(std::vector<model::TestCase> cases, model::CliDialect dialect) {
   platform::install_stack_overflow_handler();
   // A reader that goes away (`| head`) is an I/O error the run reports, not a silent death.
   platform::prepare_standard_streams();
   try {
     const std::vector<std::string> args = unicode_arguments(platform::process_arguments());
-    runner_main(args, std::move(cases), dialect);
+    return runner_main(args, std::move(cases), dialect);
   } catch (const checks::Panic&) {
     // The report was written when the panic was raised.
     exit_with_failure();
   }
+}
+
+// Returning from main runs the static destructors, which a worker thread that may still run
+// could find gone: such a process ends here instead.
+int returnable(int status) {
+  if (workers_outlive_runs()) end_process(status);
+  return status;
+}
+
+// The specified entry returns only when the process is to end with success.
+void end_unless_success(int status) {
+  status = returnable(status);
+  if (status != 0) end_process(status);
 }
 
 }  // namespace
@@ -42,11 +58,15 @@ void run_static_tests(std::span<const model::TestCase* const> tests, model::CliD
   std::vector<model::TestCase> cases;
   cases.reserve(tests.size());
   for (const model::TestCase* test : tests) cases.push_back(*test);
-  run_with_cases(std::move(cases), dialect);
+  end_unless_success(run_with_cases(std::move(cases), dialect));
 }
 
 void run_static_tests(std::span<const model::TestCase> tests, model::CliDialect dialect) {
-  run_with_cases(std::vector<model::TestCase>(tests.begin(), tests.end()), dialect);
+  end_unless_success(run_with_cases(std::vector<model::TestCase>(tests.begin(), tests.end()), dialect));
+}
+
+int run_cases(std::vector<model::TestCase> cases, model::CliDialect dialect) {
+  return returnable(run_with_cases(std::move(cases), dialect));
 }
 
 }  // namespace testrun::runner

@@ -433,12 +433,7 @@ void run_guarded(std::atomic<bool>& panicked, Body&& body) {
 // reference waits in `self` until the thread takes it.
 struct WorkerState {
   WorkerState(const RunContext& run, model::TestId id, model::TestCase&& test)
-      : job{id,
-            std::move(test),
-            run.settings.no_capture,
-            run.settings.time_limits,
-            run.sender,
-            model::measures_run_times(run.settings)} {}
+      : job{id, std::move(test), run.settings.no_capture, run.settings.time_limits, run.sender, run.derived.timed} {}
   CaseJob job;
   checks::CaptureBuffer capture;
   std::atomic<bool> panicked{false};

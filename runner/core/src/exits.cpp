@@ -19,8 +19,6 @@
 namespace testrun::runner {
 namespace {
 
-constexpr int FAILURE_STATUS = 101;
-
 std::atomic<bool> g_run_in_progress{false};
 // The process the runner started in; a copy of it made by fork (by the raw system call
 // too, where no at-fork handler runs) leaves the run's files and exits alone.
@@ -98,25 +96,27 @@ void end_normally() {
   running_marker().reset();
 }
 
-void exit_with_rejection(std::string_view message) {
+int report_rejection(std::string_view message) {
   end_normally();
   platform::write_to_standard_error("error: " + std::string(message) + "\n");
-  platform::flush_and_exit(FAILURE_STATUS);
+  return FAILURE_STATUS;
 }
 
-void exit_with_io_error(const platform::IoError& error) {
+int report_io_error(const platform::IoError& error) {
   end_normally();
   platform::write_to_standard_error("error: io error when listing tests: " + error.describe() + "\n");
-  platform::flush_and_exit(FAILURE_STATUS);
+  return FAILURE_STATUS;
+}
+
+void end_process(int status) {
+  end_normally();
+  platform::flush_and_exit(status);
 }
 
 bool is_forked_child() { return g_forked_during_run.load() || in_a_copy(); }
 
 void end_forked_child(bool body_finished) { platform::flush_and_exit(body_finished ? 0 : FAILURE_STATUS); }
 
-void exit_with_failure() {
-  end_normally();
-  platform::flush_and_exit(FAILURE_STATUS);
-}
+void exit_with_failure() { end_process(FAILURE_STATUS); }
 
 }  // namespace testrun::runner

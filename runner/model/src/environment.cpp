@@ -53,6 +53,10 @@ std::size_t effective_test_threads(const RunSettings& settings) {
   return processors == 0 ? 1 : processors;
 }
 
+RunDerived derive_run(const RunSettings& settings) {
+  return {effective_test_threads(settings), color_enabled(settings), measures_run_times(settings)};
+}
+
 bool unstable_options_allowed() { return platform::env_var("TESTRUN_UNSTABLE").has_value(); }
 
 bool env_switch_on(const char* variable) {

@@ -4,6 +4,11 @@
 
 namespace testrun::model {
 
+bool is_failure(const TestVerdict& verdict) {
+  return std::holds_alternative<Failed>(verdict) || std::holds_alternative<FailedWithMessage>(verdict) ||
+         std::holds_alternative<TimedOut>(verdict);
+}
+
 std::uint64_t current_count(const RunTally& tally) {
   return tally.passed + tally.failed + tally.ignored + tally.measured;
 }

@@ -127,6 +127,25 @@ TEST(EffectiveTestThreads, MalformedVariablePanics) {
   }
 }
 
+// The one place a run's derived values come from: each as its own function says.
+TEST(DeriveRun, ThreadsColourAndTimingFromTheSettings) {
+  EnvGuard env(Env{{"TESTRUN_THREADS", "4"}});
+  const RunSettings defaults;
+  const auto plain = testrun::model::derive_run(defaults);
+  EXPECT_EQ(plain.test_threads, 4U);
+  EXPECT_FALSE(plain.timed);
+  RunSettings chosen;
+  chosen.test_threads = 3;
+  chosen.color = testrun::model::ColorChoice::Always;
+  chosen.junit_file = "farm.xml";
+  const auto derived = testrun::model::derive_run(chosen);
+  EXPECT_EQ(derived.test_threads, 3U);
+  EXPECT_TRUE(derived.color);
+  EXPECT_TRUE(derived.timed) << "the build farm's JUnit file shows durations";
+  chosen.color = testrun::model::ColorChoice::Never;
+  EXPECT_FALSE(testrun::model::derive_run(chosen).color);
+}
+
 TEST(ColorEnabled, ChoiceCaptureAndTerminal) {
   RunSettings settings;
   settings.color = testrun::model::ColorChoice::Always;

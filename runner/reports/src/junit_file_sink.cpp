@@ -143,9 +143,7 @@ public:
   platform::IoStatus report_result(const model::CompletedTest& completed, const model::RunTally& tally) override {
     if (auto error = inner_.report_result(completed, tally)) return error;
     ++results_.finished;
-    if (std::holds_alternative<model::Failed>(completed.verdict) ||
-        std::holds_alternative<model::FailedWithMessage>(completed.verdict) ||
-        std::holds_alternative<model::TimedOut>(completed.verdict)) {
+    if (model::is_failure(completed.verdict)) {
       ++results_.failed;
     } else if (std::holds_alternative<model::Ignored>(completed.verdict)) {
       ++results_.ignored;

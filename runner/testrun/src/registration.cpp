@@ -231,7 +231,7 @@ int run_registered_tests() {
   }
   if (!errors.empty()) {
     // The first in text order, whichever file's static objects were built first.
-    runner::exit_with_rejection(*std::min_element(errors.begin(), errors.end()));
+    return runner::report_rejection(*std::min_element(errors.begin(), errors.end()));
   }
   // By name, then by position: static objects of different files are built in an order the
   // toolchain picks, and it differs between systems; a name used twice is reported the same
@@ -242,12 +242,11 @@ int run_registered_tests() {
   });
   for (std::size_t i = 1; i < cases.size(); ++i) {
     if (cases[i].name == cases[i - 1].name) {
-      runner::exit_with_rejection("two tests are named `" + cases[i].name + "`: at " + position_of(cases[i - 1]) +
-                                  " and at " + position_of(cases[i]));
+      return runner::report_rejection("two tests are named `" + cases[i].name + "`: at " + position_of(cases[i - 1]) +
+                                      " and at " + position_of(cases[i]));
     }
   }
-  runner::run_static_tests(std::span<const model::TestCase>(cases), model::CliDialect::Framework);
-  return 0;
+  return runner::run_cases(std::move(cases), model::CliDialect::Framework);
 }
 
 }  // namespace testrun

@@ -247,7 +247,9 @@ TEST(RunCase, ACiDocumentGetsTheRunTimeAndThePanicWithoutTimeReporting) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ResultReceiver receiver;
-    auto handle = run_case({settings, false, receiver.sender()}, 1, make_test("t", c.body));
+    auto handle = run_case({settings, false, receiver.sender(), platform::spawn_thread,
+                            model::RunDerived{1, false, model::measures_run_times(settings)}},
+                           1, make_test("t", c.body));
     model::CompletedTest completed = receiver.recv();
     join_worker(std::move(handle), completed);
     EXPECT_FALSE(completed.exec_time.has_value());

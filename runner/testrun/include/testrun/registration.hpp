@@ -98,9 +98,10 @@ struct Row {
 
 // Runs every registered case with the process's command line, as runner::run_static_tests
 // does, with every option open (--format json|junit, --shuffle, --fail-fast, --report-time
-// need no -Z unstable-options here): returns main's status when the process is to end with
-// success, and ends it itself otherwise. Two cases of the same name are an error at start-up
-// (status 101).
+// need no -Z unstable-options here): returns main's status, 0 or 101. A run that left
+// worker threads running (fail-fast) or a panic on the main thread ends the process itself
+// instead, since returning from main would destroy what those threads may still use. Two
+// cases of the same name are an error at start-up (status 101).
 int run_registered_tests();
 
 namespace detail {

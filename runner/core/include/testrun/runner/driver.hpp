@@ -33,6 +33,11 @@ platform::Expected<bool, platform::IoError> run_console(const model::RunSettings
                                                         std::vector<model::TestCase> cases, reports::ReportSink& sink,
                                                         const DriverOptions& options);
 
+// Whether a run of this process stopped while worker threads still ran (fail-fast, or an
+// I/O error): their results may still be sent, so the process must end without returning
+// from main.
+bool workers_outlive_runs();
+
 // The width of the name column: the longest Benchmark name in characters, 0 when none.
 std::uint64_t name_column_width(std::span<const model::TestCase> cases);
 

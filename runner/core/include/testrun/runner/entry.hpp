@@ -17,6 +17,11 @@ void run_static_tests(std::span<const model::TestCase* const> tests,
                       model::CliDialect dialect = model::CliDialect::Specified);
 void run_static_tests(std::span<const model::TestCase> tests, model::CliDialect dialect = model::CliDialect::Specified);
 
+// The same for an owned list of cases, returning the status the process is to end with
+// when main may return it: when a run left worker threads that may still run, or a panic
+// escapes, the process ends here instead (status 101).
+[[nodiscard]] int run_cases(std::vector<model::TestCase> cases, model::CliDialect dialect);
+
 // The arguments as texts; panics naming the first argument that is not valid UTF-8.
 std::vector<std::string> unicode_arguments(std::vector<std::string> raw);
 

@@ -9,11 +9,11 @@
 
 namespace testrun::runner {
 
-// Parses the arguments (program path first), then lists or runs the cases. Returns when
-// the process is to end with status 0; ends the process itself with status 101 (after
-// flushing standard output) on a refused command line, an I/O error or a failed test. The
-// dialect decides the unstable-option gate and the help text.
-void runner_main(std::span<const std::string> args, std::vector<model::TestCase> cases,
-                 model::CliDialect dialect = model::CliDialect::Specified);
+// Parses the arguments (program path first), then lists or runs the cases. Returns the
+// status the process is to end with: 0, or 101 on a refused command line (its message
+// written), an I/O error (written) or a failed test; the entry ends the process. The dialect
+// decides the unstable-option gate and the help text.
+[[nodiscard]] int runner_main(std::span<const std::string> args, std::vector<model::TestCase> cases,
+                              model::CliDialect dialect = model::CliDialect::Specified);
 
 }  // namespace testrun::runner

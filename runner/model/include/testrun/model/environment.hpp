@@ -17,6 +17,10 @@ namespace testrun::model {
 // else the processors this process may run on, else 1.
 std::size_t effective_test_threads(const RunSettings& settings);
 
+// The values a run derives from its settings, the thread count read here (a malformed
+// TESTRUN_THREADS panics): called once by each run, never for a listing.
+RunDerived derive_run(const RunSettings& settings);
+
 // Whether TESTRUN_UNSTABLE is set (to anything): -Z unstable-options may open the gate.
 bool unstable_options_allowed();
 

@@ -63,6 +63,14 @@ struct RunSettings {
   friend bool operator==(const RunSettings&, const RunSettings&) = default;
 };
 
+// What a run derives from its settings, each computed once as the run starts (derive_run),
+// so that the sink's layout, the loops and every test's timing follow the same values.
+struct RunDerived {
+  std::size_t test_threads = 1;  // effective_test_threads: above 1, tests run in parallel
+  bool color = false;            // color_enabled
+  bool timed = false;            // measures_run_times
+};
+
 // Always: true; Never: false; Auto: capture is on and standard output is a terminal.
 bool color_enabled(const RunSettings& settings);
 

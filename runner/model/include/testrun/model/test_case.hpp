@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "testrun/platform/byte_buffer.hpp"
-#include "testrun/platform/output_file.hpp"
 
 namespace testrun::runner {
 class Bencher;
@@ -109,6 +108,9 @@ struct Measured {
 struct TimedOut {};
 using TestVerdict = std::variant<Passed, Failed, FailedWithMessage, Ignored, Measured, TimedOut>;
 
+// Whether the verdict counts as a failed test: Failed, FailedWithMessage or TimedOut.
+bool is_failure(const TestVerdict& verdict);
+
 using Duration = std::chrono::nanoseconds;
 
 // The panic that failed a test: its message, and where it was raised as
@@ -137,7 +139,6 @@ struct TestOutput {
 };
 
 struct RunTally {
-  std::optional<platform::OutputFile> run_log;
   std::uint64_t total = 0;
   std::uint64_t passed = 0;
   std::uint64_t failed = 0;

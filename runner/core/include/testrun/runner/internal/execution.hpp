@@ -53,12 +53,14 @@ using ThreadSpawner = std::function<platform::Expected<platform::Thread, std::er
     std::string name, std::size_t stack_size, std::function<void()> body)>;
 
 // How every case of one run starts: the run's settings, whether bodies run at all (skip: a
-// run that only reports what it would run), where results go and how workers start.
+// run that only reports what it would run), where results go, how workers start, and what
+// the run derived from its settings.
 struct RunContext {
   const model::RunSettings& settings;
   bool skip = false;
   ResultSender sender;
   ThreadSpawner spawner = platform::spawn_thread;
+  model::RunDerived derived = {};
 };
 
 // One test as the thread that runs it gets it, with what the run says about running it.

@@ -14,13 +14,23 @@ namespace testrun::runner {
 // Removes the mark_running file, if any: the process ends the way it means to.
 void end_normally();
 
-// "error: {message}\n" on standard error, then status 101: a refused command line.
-[[noreturn]] void exit_with_rejection(std::string_view message);
+// The status of a process that ends because something failed.
+inline constexpr int FAILURE_STATUS = 101;
 
-// "error: io error when listing tests: {error}\n" on standard error, then status 101.
-[[noreturn]] void exit_with_io_error(const platform::IoError& error);
+// "error: {message}\n" on standard error: a refused command line or build farm setting.
+// Returns the status the process is to end with.
+[[nodiscard]] int report_rejection(std::string_view message);
 
-// Status 101 without a word: a test failed and the report has said so.
+// "error: io error when listing tests: {error}\n" on standard error. Returns the status the
+// process is to end with.
+[[nodiscard]] int report_io_error(const platform::IoError& error);
+
+// Ends the process at once with the status, after flushing standard output, without static
+// destructors: for ends that cannot return to main (a panic on the main thread, workers that
+// may still run).
+[[noreturn]] void end_process(int status);
+
+// Status 101 without a word: the report has said why.
 [[noreturn]] void exit_with_failure();
 
 // True in a copy of the process that a test body made with fork during the run: it is not
