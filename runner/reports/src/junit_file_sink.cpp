@@ -138,8 +138,6 @@ public:
     publish();
     return inner_.begin_run(test_count, shuffle_seed);
   }
-  platform::IoStatus report_start(const model::TestCase& test) override { return inner_.report_start(test); }
-  platform::IoStatus report_timeout(const model::TestCase& test) override { return inner_.report_timeout(test); }
   platform::IoStatus report_result(const model::CompletedTest& completed, const model::RunTally& tally) override {
     if (auto error = inner_.report_result(completed, tally)) return error;
     ++results_.finished;

@@ -217,10 +217,6 @@ platform::IoStatus JunitSink::begin_run(std::uint64_t, std::optional<std::uint64
   return emit("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }
 
-platform::IoStatus JunitSink::report_start(const model::TestCase&) { return std::nullopt; }
-
-platform::IoStatus JunitSink::report_timeout(const model::TestCase&) { return std::nullopt; }
-
 platform::IoStatus JunitSink::report_result(const model::CompletedTest& completed, const model::RunTally& tally) {
   if (options_.form == model::JunitForm::Ci) {
     std::string doc;

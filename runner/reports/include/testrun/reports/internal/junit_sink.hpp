@@ -59,9 +59,6 @@ public:
 
   // Writes the XML declaration only.
   platform::IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
-  // Nothing to write.
-  platform::IoStatus report_start(const model::TestCase& test) override;
-  platform::IoStatus report_timeout(const model::TestCase& test) override;
   // Keeps the result's element (in the Specified form none for a test marked ignored);
   // writes nothing.
   platform::IoStatus report_result(const model::CompletedTest& completed, const model::RunTally& tally) override;
