@@ -17,6 +17,9 @@
 namespace testrun::reports {
 namespace {
 
+// Room for a passing test's element with a long name.
+constexpr std::size_t ELEMENT_RESERVE = 256;
+
 platform::IoError not_implemented() {
   return platform::IoError{std::make_error_code(std::errc::function_not_supported), "not yet implemented!"};
 }
@@ -130,6 +133,8 @@ platform::IoStatus JunitSink::begin_run(std::uint64_t, std::optional<std::uint64
 
 platform::IoStatus JunitSink::report_result(const model::CompletedTest& completed, const model::RunTally& tally) {
   std::string element;
+  // One allocation for the usual element rather than one per doubling.
+  element.reserve(ELEMENT_RESERVE);
   StringXmlOut out(element, options_.form == model::JunitForm::Ci);
   Xml xml(out);
   if (options_.form == model::JunitForm::Ci) {

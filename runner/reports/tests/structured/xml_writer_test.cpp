@@ -100,12 +100,27 @@ TEST(XmlWriter, ExactCdataAlsoWritesCarriageReturnsAsReferences) {
 using testrun::reports::FixedXmlOut;
 using testrun::reports::StringXmlOut;
 using testrun::reports::TagEnd;
+using testrun::reports::XmlName;
 using testrun::reports::XmlWriter;
+
+constexpr XmlName ROOT{"root"};
+constexpr XmlName CHILD{"child"};
+constexpr XmlName EMPTY{"empty"};
+constexpr XmlName SPACED{"spaced"};
+constexpr XmlName CDATA{"cdata"};
+constexpr XmlName KEPT{"kept"};
+constexpr XmlName OPEN{"open"};
+constexpr XmlName SUITE{"suite"};
+constexpr XmlName VALUE{"value"};
+constexpr XmlName ID{"id"};
+constexpr XmlName KIND{"kind"};
+constexpr XmlName TESTS{"tests"};
+constexpr XmlName CAUSE{"cause"};
 
 // A child element handed back from a helper, the way the JUnit spellings return a testcase.
 XmlWriter<StringXmlOut>::Element child(XmlWriter<StringXmlOut>& xml, std::string_view value) {
-  auto element = xml.element("child");
-  element.attribute("value", value);
+  auto element = xml.element(CHILD);
+  element.attribute(VALUE, value);
   return element;
 }
 
@@ -129,25 +144,25 @@ TEST(XmlElementWriter, ClosesEachElementWhenItsScopeEnds) {
     StringXmlOut out(doc, c.exact);
     XmlWriter xml(out);
     {
-      auto root = xml.element("root", TagEnd::Spaced);
-      root.number("id", 7).verbatim("kind", "a<b");
+      auto root = xml.element(ROOT, TagEnd::Spaced);
+      root.number(ID, 7).verbatim(KIND, "a<b");
       { auto first = child(xml, "x&\ty"); }
       {
         auto second = child(xml, "z");
         xml.text("t<\n");
       }
-      xml.empty_element("empty");
-      { auto spaced = xml.element("spaced", TagEnd::Spaced); }
+      xml.empty_element(EMPTY);
+      { auto spaced = xml.element(SPACED, TagEnd::Spaced); }
       {
-        auto cdata = xml.element("cdata");
+        auto cdata = xml.element(CDATA);
         xml.cdata("c\n");
       }
       {
-        auto kept = xml.element("kept");
+        auto kept = xml.element(KEPT);
         xml.kept("<a/>");
       }
       {
-        auto open = xml.element("open");
+        auto open = xml.element(OPEN);
         xml.end_start_tag();
       }
     }
@@ -165,8 +180,8 @@ TEST(XmlElementWriter, FixedOutputCopiesShortPiecesAndRefersToKeptText) {
   FixedXmlOut out(storage, pieces);
   XmlWriter xml(out);
   {
-    auto suite = xml.element("suite");
-    suite.number("tests", 12).attribute("cause", "SIGSEGV");
+    auto suite = xml.element(SUITE);
+    suite.number(TESTS, 12).attribute(CAUSE, "SIGSEGV");
     xml.kept(kept);
     xml.text("after");
   }

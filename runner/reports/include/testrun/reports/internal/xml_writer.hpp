@@ -100,6 +100,37 @@ private:
 // Whether a tag is ended tight ("/>", ">") or after a space (" />", " >").
 enum class TagEnd : std::uint8_t { Tight, Spaced };
 
+// The name of an element or an attribute, with the markup around it joined at compile time
+// ("<name", "</name>", " name=\""), so that writing it is one append:
+//   inline constexpr XmlName TESTCASE{"testcase"};
+template <std::size_t N>
+class XmlName {
+public:
+  consteval XmlName(const char (&name)[N]) {  // NOLINT: implicit from the literal by design
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+      start_[i + 1] = name[i];
+      end_[i + 2] = name[i];
+      attribute_[i + 1] = name[i];
+    }
+    start_[0] = '<';
+    end_[0] = '<';
+    end_[1] = '/';
+    end_[N + 1] = '>';
+    attribute_[0] = ' ';
+    attribute_[N] = '=';
+    attribute_[N + 1] = '"';
+  }
+
+  constexpr std::string_view start_tag() const { return {start_, N}; }
+  constexpr std::string_view end_tag() const { return {end_, N + 2}; }
+  constexpr std::string_view before_value() const { return {attribute_, N + 2}; }
+
+private:
+  char start_[N] = {};
+  char end_[N + 2] = {};
+  char attribute_[N + 2] = {};
+};
+
 // Writes elements into an output: an element's start tag is open until its first content or
 // child, and the element is closed when its scope ends, as "/>" when it got nothing.
 template <class Out>
@@ -111,9 +142,9 @@ public:
 
   class [[nodiscard]] Element {
   public:
-    Element(Element&& other) noexcept : xml_(other.xml_), name_(other.name_), end_(other.end_) {
+    Element(Element&& other) noexcept
+        : xml_(other.xml_), end_tag_(other.end_tag_), end_(other.end_), depth_(other.depth_) {
       other.xml_ = nullptr;
-      if (xml_ != nullptr && xml_->open_ == &other) xml_->open_ = this;
     }
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
@@ -123,21 +154,24 @@ public:
     }
 
     // name="value", the value escaped by the output. Only while the start tag is open.
-    Element& attribute(std::string_view name, std::string_view value) {
-      start(name);
+    template <std::size_t N>
+    Element& attribute(const XmlName<N>& name, std::string_view value) {
+      xml_->out_.raw(name.before_value());
       xml_->out_.value(value);
       xml_->out_.raw("\"");
       return *this;
     }
     // name="value" for a value known to need no escape (a decimal, a fixed word).
-    Element& verbatim(std::string_view name, std::string_view value) {
-      start(name);
+    template <std::size_t N>
+    Element& verbatim(const XmlName<N>& name, std::string_view value) {
+      xml_->out_.raw(name.before_value());
       xml_->out_.raw(value);
       xml_->out_.raw("\"");
       return *this;
     }
-    Element& number(std::string_view name, std::uint64_t value) {
-      start(name);
+    template <std::size_t N>
+    Element& number(const XmlName<N>& name, std::uint64_t value) {
+      xml_->out_.raw(name.before_value());
       xml_->out_.number(value);
       xml_->out_.raw("\"");
       return *this;
@@ -145,30 +179,31 @@ public:
 
   private:
     friend class XmlWriter;
-    Element(XmlWriter& xml, std::string_view name, TagEnd end) : xml_(&xml), name_(name), end_(end) {}
-
-    void start(std::string_view name) {
-      xml_->out_.raw(" ");
-      xml_->out_.raw(name);
-      xml_->out_.raw("=\"");
-    }
+    Element(XmlWriter& xml, std::string_view end_tag, TagEnd end, std::size_t depth)
+        : xml_(&xml), end_tag_(end_tag), end_(end), depth_(depth) {}
 
     XmlWriter* xml_;
-    std::string_view name_;
+    std::string_view end_tag_;
     TagEnd end_;
+    // 1 for the outermost element.
+    std::size_t depth_;
   };
 
   // "<name", open for attributes; closed when the returned element goes out of scope.
-  Element element(std::string_view name, TagEnd end = TagEnd::Tight) {
+  template <std::size_t N>
+  Element element(const XmlName<N>& name, TagEnd end = TagEnd::Tight) {
     end_start_tag();
-    out_.raw("<");
-    out_.raw(name);
-    Element element(*this, name, end);
-    open_ = &element;
-    return element;
+    out_.raw(name.start_tag());
+    ++depth_;
+    open_depth_ = depth_;
+    open_end_ = end;
+    return Element(*this, name.end_tag(), end, depth_);
   }
   // "<name/>".
-  void empty_element(std::string_view name) { (void)element(name); }
+  template <std::size_t N>
+  void empty_element(const XmlName<N>& name) {
+    (void)element(name);
+  }
 
   // Content of the innermost element: escaped text, CDATA, or text that is already markup.
   void text(std::string_view bytes) {
@@ -189,26 +224,28 @@ public:
   // Ends the innermost start tag, so that the element gets an end tag even when it stays
   // empty ("<a></a>" rather than "<a/>").
   void end_start_tag() {
-    if (open_ == nullptr) return;
-    out_.raw(open_->end_ == TagEnd::Spaced ? " >" : ">");
-    open_ = nullptr;
+    if (open_depth_ == 0) return;
+    out_.raw(open_end_ == TagEnd::Spaced ? " >" : ">");
+    open_depth_ = 0;
   }
 
 private:
   void close(const Element& element) {
-    if (open_ == &element) {
+    --depth_;
+    if (open_depth_ == element.depth_) {
       out_.raw(element.end_ == TagEnd::Spaced ? " />" : "/>");
-      open_ = nullptr;
+      open_depth_ = 0;
       return;
     }
-    out_.raw("</");
-    out_.raw(element.name_);
-    out_.raw(">");
+    out_.raw(element.end_tag_);
   }
 
   Out& out_;
-  // The element whose start tag is still open, if any.
-  const Element* open_ = nullptr;
+  // Elements open now.
+  std::size_t depth_ = 0;
+  // The depth of the element whose start tag is still open, 0 when none is, and how it ends.
+  std::size_t open_depth_ = 0;
+  TagEnd open_end_ = TagEnd::Tight;
 };
 
 }  // namespace testrun::reports
