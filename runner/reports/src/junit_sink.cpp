@@ -75,7 +75,7 @@ void write_ci_element(Xml& xml, const model::CompletedTest& completed, const mod
 }
 
 // The Specified form: a test marked ignored has no element.
-void write_specified_element(Xml& xml, const model::CompletedTest& completed, const model::RunTally& tally) {
+void write_fixed_form_element(Xml& xml, const model::CompletedTest& completed, const model::RunTally& tally) {
   const JunitNames names = junit_names(completed.test);
   const std::string time = shortest_decimal(seconds_of(completed.exec_time.value_or(model::Duration{})));
   const bool has_output = !completed.captured_output.empty();
@@ -140,7 +140,7 @@ platform::IoStatus JunitSink::report_result(const model::CompletedTest& complete
   if (options_.form == model::JunitForm::Ci) {
     write_ci_element(xml, completed, tally);
   } else {
-    write_specified_element(xml, completed, tally);
+    write_fixed_form_element(xml, completed, tally);
   }
   keep_element(element);
   return std::nullopt;
@@ -172,7 +172,7 @@ platform::Expected<bool, platform::IoError> JunitSink::end_run(const model::RunT
     const std::string time = tally.elapsed ? shortest_decimal(seconds_of(*tally.elapsed)) : std::string();
     junit::ci_suites(xml, junit::CiCounts{model::current_count(tally), tally.failed, 0, time}, tally.ignored, content);
   } else {
-    junit::specified_suites(xml, tally.failed, tally.total, tally.ignored, content);
+    junit::fixed_form_suites(xml, tally.failed, tally.total, tally.ignored, content);
   }
   if (auto error = emit(doc)) return platform::Unexpected(std::move(*error));
   return tally.failed == 0;

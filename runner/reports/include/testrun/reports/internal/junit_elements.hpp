@@ -83,7 +83,7 @@ void end_suite(XmlWriter<Out>& xml) {
 // tests="{tests}" skipped="{skipped}" >, what `content` writes, the empty system-out and
 // system-err, the end tags and a line feed.
 template <class Out, class Content>
-void specified_suites(XmlWriter<Out>& xml, std::uint64_t failures, std::uint64_t tests, std::uint64_t skipped,
+void fixed_form_suites(XmlWriter<Out>& xml, std::uint64_t failures, std::uint64_t tests, std::uint64_t skipped,
                       Content&& content) {
   {
     auto suites = xml.element(names::TESTSUITES);
