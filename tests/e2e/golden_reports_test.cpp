@@ -20,6 +20,8 @@ struct GoldenCase {
   const char* file;  // under tests/e2e/golden/
   const char* exe;
   std::vector<std::string> args;
+  // The JUnit form CI servers read carries the measured times, which vary from run to run.
+  bool measured_junit_times = false;
 };
 
 // Shown by GoogleTest (and CTest's names) as its file.
@@ -35,7 +37,7 @@ std::vector<std::string> fixture_args(std::vector<std::string> more) {
   return args;
 }
 
-std::vector<std::string> dashboard_args(std::vector<std::string> more) {
+std::vector<std::string> one_thread_args(std::vector<std::string> more) {
   std::vector<std::string> args = {"--test-threads", "1"};
   args.insert(args.end(), more.begin(), more.end());
   return args;
@@ -43,10 +45,10 @@ std::vector<std::string> dashboard_args(std::vector<std::string> more) {
 
 const std::vector<GoldenCase>& cases() {
   static const std::vector<GoldenCase> all = {
-      {"dashboard_pretty.txt", DASHBOARD_TESTS_EXE, dashboard_args({})},
-      {"dashboard_terse.txt", DASHBOARD_TESTS_EXE, dashboard_args({"--format", "terse"})},
-      {"dashboard_json.txt", DASHBOARD_TESTS_EXE, dashboard_args({"-Z", "unstable-options", "--format", "json"})},
-      {"dashboard_junit.txt", DASHBOARD_TESTS_EXE, dashboard_args({"-Z", "unstable-options", "--format", "junit"})},
+      {"dashboard_pretty.txt", DASHBOARD_TESTS_EXE, one_thread_args({})},
+      {"dashboard_terse.txt", DASHBOARD_TESTS_EXE, one_thread_args({"--format", "terse"})},
+      {"dashboard_json.txt", DASHBOARD_TESTS_EXE, one_thread_args({"-Z", "unstable-options", "--format", "json"})},
+      {"dashboard_junit.txt", DASHBOARD_TESTS_EXE, one_thread_args({"-Z", "unstable-options", "--format", "junit"})},
       {"dashboard_list.txt", DASHBOARD_TESTS_EXE, {"--list"}},
       {"dashboard_list_json.txt", DASHBOARD_TESTS_EXE, {"-Z", "unstable-options", "--format", "json", "--list"}},
       {"fixture_pretty.txt", FIXTURE_TESTS_EXE, fixture_args({})},
@@ -55,6 +57,14 @@ const std::vector<GoldenCase>& cases() {
       {"fixture_json.txt", FIXTURE_TESTS_EXE, fixture_args({"-Z", "unstable-options", "--format", "json"})},
       {"fixture_junit.txt", FIXTURE_TESTS_EXE, fixture_args({"-Z", "unstable-options", "--format", "junit"})},
       {"fixture_list.txt", FIXTURE_TESTS_EXE, fixture_args({"--list"})},
+      // A consumer's executable (built with testrun::main): the framework dialect, whose
+      // formats need no unstable options, and the JUnit form CI servers read.
+      {"consumer_pretty.txt", JUNIT_CI_EXE, one_thread_args({})},
+      {"consumer_terse.txt", JUNIT_CI_EXE, one_thread_args({"--format", "terse"})},
+      {"consumer_json.txt", JUNIT_CI_EXE, one_thread_args({"--format", "json"})},
+      {"consumer_junit.txt", JUNIT_CI_EXE, one_thread_args({"--format", "junit"}), true},
+      {"consumer_list.txt", JUNIT_CI_EXE, {"--list"}},
+      {"consumer_list_json.txt", JUNIT_CI_EXE, {"--format", "json", "--list"}},
   };
   return all;
 }
@@ -68,8 +78,10 @@ std::string report_of(const GoldenCase& golden) {
   const std::string ending = result.exit_code ? "status " + std::to_string(*result.exit_code)
                                               : "signal " + std::to_string(result.signal.value_or(0));
   const std::string text = ending + "\n--- stdout\n" + result.out + "--- stderr\n" + result.err;
-  return test_support::mask(test_support::mask_times_and_ids(text), R"("exec_time": [0-9.e+-]+)",
-                            R"("exec_time": {T})");
+  const std::string masked =
+      test_support::mask(test_support::mask_times_and_ids(text), R"("exec_time": [0-9.e+-]+)", R"("exec_time": {T})");
+  if (!golden.measured_junit_times) return masked;
+  return test_support::mask(masked, R"( time="[0-9.e+-]+")", R"( time="{T}")");
 }
 
 bool updating() {

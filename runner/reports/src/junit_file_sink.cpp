@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -12,7 +11,9 @@
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
 #include "testrun/platform/signal_safe_text.hpp"
+#include "testrun/reports/internal/junit_elements.hpp"
 #include "testrun/reports/internal/junit_sink.hpp"
+#include "testrun/reports/internal/xml_writer.hpp"
 #include "testrun/terminal/terminal.hpp"
 
 namespace testrun::reports {
@@ -55,29 +56,14 @@ FatalEndState g_fatal_end;
 // Writes the document of the results that finished, saying that the run was cut short and
 // by what, and moves it into place. Async-signal-safe: no allocation, no lock.
 void write_cut_short_document(platform::StagedFile& file, const FinishedResults& results, const char* cause) {
-  char head[512];
-  std::size_t at = 0;
+  char message_storage[256];
+  std::size_t length = 0;
   const auto text = [&](std::string_view piece) {
-    at = platform::append_text(head, at, sizeof head, piece.data(), piece.size());
+    length = platform::append_text(message_storage, length, sizeof message_storage, piece.data(), piece.size());
   };
-  const auto number = [&](std::uint64_t value) { at = platform::append_decimal(head, at, sizeof head, value); };
-  // The counts of the elements written: the finished tests and the one that says why the
-  // rest are missing.
-  const auto counts = [&] {
-    text(" tests=\"");
-    number(results.finished + 1);
-    text("\" failures=\"");
-    number(results.failed);
-    text("\" errors=\"1\"");
+  const auto number = [&](std::uint64_t value) {
+    length = platform::append_decimal(message_storage, length, sizeof message_storage, value);
   };
-  text("<testsuites");
-  counts();
-  text("><testsuite name=\"test\" package=\"test\" id=\"0\"");
-  counts();
-  text(" skipped=\"");
-  number(results.ignored);
-  text("\">");
-  const std::size_t head_length = at;
   text("run cut short by ");
   text(cause);
   text(" after ");
@@ -85,20 +71,23 @@ void write_cut_short_document(platform::StagedFile& file, const FinishedResults&
   text(" of ");
   number(results.total);
   text(" tests");
-  const std::string_view message(head + head_length, at - head_length);
-  const std::string_view cause_text(cause);
-  const std::string_view pieces[] = {
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-      std::string_view(head, head_length),
-      std::string_view(results.elements, results.length),
-      "<testcase classname=\"testrun\" name=\"run cut short\" time=\"0\"><error message=\"",
-      message,
-      "\" type=\"",
-      cause_text,
-      "\">",
-      message,
-      "</error></testcase><system-out/><system-err/></testsuite></testsuites>\n"};
-  (void)file.replace_and_commit_now(pieces, std::size(pieces));
+  const std::string_view message(message_storage, length);
+
+  char storage[1024];
+  std::string_view pieces[8];
+  FixedXmlOut out(storage, pieces);
+  XmlWriter<FixedXmlOut> xml(out);
+  xml.raw(junit::DECLARATION);
+  // The counts of the elements written: the finished tests and the one that says why the
+  // rest are missing.
+  const junit::CiCounts counts{results.finished + 1, results.failed, 1, {}};
+  junit::ci_suites(xml, counts, results.ignored, [&] {
+    xml.kept(std::string_view(results.elements, results.length));
+    auto testcase = junit::testcase(xml, "testrun", "run cut short", "0");
+    junit::error(xml, message, cause);
+  });
+  if (!out.complete()) return;
+  (void)file.replace_and_commit_now(out.pieces().data(), out.pieces().size());
 }
 
 void on_fatal_end(const char* cause) {
@@ -138,8 +127,6 @@ public:
     publish();
     return inner_.begin_run(test_count, shuffle_seed);
   }
-  platform::IoStatus report_start(const model::TestCase& test) override { return inner_.report_start(test); }
-  platform::IoStatus report_timeout(const model::TestCase& test) override { return inner_.report_timeout(test); }
   platform::IoStatus report_result(const model::CompletedTest& completed, const model::RunTally& tally) override {
     if (auto error = inner_.report_result(completed, tally)) return error;
     ++results_.finished;

@@ -11,79 +11,17 @@
 #include <vector>
 
 #include "testrun/reports/internal/format.hpp"
+#include "testrun/reports/internal/junit_elements.hpp"
 #include "testrun/reports/internal/xml_writer.hpp"
-#include "testrun/text/unicode.hpp"
-#include "testrun/text/utf8.hpp"
 
 namespace testrun::reports {
 namespace {
 
-std::string trim_white_space(std::string_view bytes) {
-  const std::string text = text::lossy_utf8(bytes);
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t start = i;
-    if (!text::is_white_space(text::next_scalar(text, i))) {
-      if (begin == text.size()) begin = start;
-      end = i;
-    }
-  }
-  return begin < end ? text.substr(begin, end - begin) : std::string();
-}
-
-// Splits at every non-overlapping occurrence of the separator, scanning left to right.
-std::vector<std::string_view> split_all(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> parts;
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t hit = text.find(separator, pos);
-    if (hit == std::string_view::npos) break;
-    parts.push_back(text.substr(pos, hit - pos));
-    pos = hit + separator.size();
-  }
-  parts.push_back(text.substr(pos));
-  return parts;
-}
+// Room for a passing test's element with a long name.
+constexpr std::size_t ELEMENT_RESERVE = 256;
 
 platform::IoError not_implemented() {
   return platform::IoError{std::make_error_code(std::errc::function_not_supported), "not yet implemented!"};
-}
-
-void open_testcase(std::string& out, std::string_view class_name, std::string_view name, double seconds) {
-  out += "<testcase classname=\"";
-  append_xml_attribute(out, class_name);
-  out += "\" name=\"";
-  append_xml_attribute(out, name);
-  out += "\" time=\"";
-  out += shortest_decimal(seconds);
-  out += '"';
-}
-
-void append_system_out(std::string& out, std::string_view captured_output) {
-  out += "<system-out>";
-  append_cdata(out, captured_output);
-  out += "</system-out>";
-}
-
-// The Ci form: what the test printed reads back as it was, carriage returns included.
-void append_exact_system_out(std::string& out, std::string_view captured_output) {
-  out += "<system-out>";
-  append_exact_cdata(out, captured_output);
-  out += "</system-out>";
-}
-
-// The Ci form: names that read back exactly, and the measured time.
-void open_ci_testcase(std::string& out, std::string_view class_name, std::string_view name,
-                      const model::CompletedTest& completed) {
-  const model::Duration time = completed.run_time.value_or(completed.exec_time.value_or(model::Duration{}));
-  out += "<testcase classname=\"";
-  append_exact_xml_attribute(out, class_name);
-  out += "\" name=\"";
-  append_exact_xml_attribute(out, name);
-  out += "\" time=\"";
-  out += shortest_decimal(seconds_of(time));
-  out += '"';
 }
 
 // What a failure's element holds in the Ci form: the whole text that says why the test failed.
@@ -105,99 +43,75 @@ std::string_view message_source(const model::CompletedTest& completed, const std
   return text;
 }
 
-void append_ci_element(std::string& doc, const model::CompletedTest& completed, const model::RunTally& tally) {
+using Xml = XmlWriter<StringXmlOut>;
+
+// The Ci form: names that read back exactly, the measured time, and every selected test.
+void write_ci_element(Xml& xml, const model::CompletedTest& completed, const model::RunTally& tally) {
   const JunitNames names = junit_names(completed.test);
   const bool has_output = !completed.captured_output.empty();
+  const model::Duration duration = completed.run_time.value_or(completed.exec_time.value_or(model::Duration{}));
+  const std::string time = shortest_decimal(seconds_of(duration));
   std::visit(
       [&](const auto& verdict) {
         using V = std::decay_t<decltype(verdict)>;
         if constexpr (std::is_same_v<V, model::Passed>) {
-          open_ci_testcase(doc, names.class_name, names.name, completed);
-          if (has_output && tally.show_output) {
-            doc += '>';
-            append_exact_system_out(doc, completed.captured_output);
-            doc += "</testcase>";
-          } else {
-            doc += "/>";
-          }
+          auto testcase = junit::testcase(xml, names.class_name, names.name, time);
+          if (has_output && tally.show_output) junit::system_out(xml, completed.captured_output);
         } else if constexpr (std::is_same_v<V, model::Measured>) {
-          open_ci_testcase(doc, "benchmark::" + names.class_name, names.name, completed);
-          doc += "/>";
+          auto testcase = junit::testcase(xml, "benchmark::" + names.class_name, names.name, time);
         } else if constexpr (std::is_same_v<V, model::Ignored>) {
-          open_ci_testcase(doc, names.class_name, names.name, completed);
-          doc += "><skipped";
-          if (completed.test.ignore_message) {
-            doc += " message=\"";
-            append_exact_xml_attribute(doc, *completed.test.ignore_message);
-            doc += '"';
-          }
-          doc += "/>";
-          if (has_output && tally.show_output) append_exact_system_out(doc, completed.captured_output);
-          doc += "</testcase>";
+          auto testcase = junit::testcase(xml, names.class_name, names.name, time);
+          junit::skipped(xml, completed.test.ignore_message);
+          if (has_output && tally.show_output) junit::system_out(xml, completed.captured_output);
         } else {
           const std::string text = failure_text(completed);
-          open_ci_testcase(doc, names.class_name, names.name, completed);
-          doc += "><failure message=\"";
-          append_exact_xml_attribute(doc, junit_failure_message(message_source(completed, text)));
-          doc += std::is_same_v<V, model::TimedOut> ? "\" type=\"timeout\">" : "\" type=\"assert\">";
-          append_xml_text(doc, text);
-          doc += "</failure>";
-          if (has_output) append_exact_system_out(doc, completed.captured_output);
-          doc += "</testcase>";
+          auto testcase = junit::testcase(xml, names.class_name, names.name, time);
+          junit::failure(xml, junit_failure_message(message_source(completed, text)),
+                         std::is_same_v<V, model::TimedOut> ? junit::TIMEOUT : junit::ASSERT, text);
+          if (has_output) junit::system_out(xml, completed.captured_output);
         }
       },
       completed.verdict);
 }
 
-// The attributes both suite elements of the Ci form carry: the counts and the run's time.
-std::string ci_counts(const model::RunTally& tally) {
-  std::string out = " tests=\"" + std::to_string(model::current_count(tally)) + "\" failures=\"" +
-                    std::to_string(tally.failed) + "\" errors=\"0\"";
-  if (tally.elapsed) out += " time=\"" + shortest_decimal(seconds_of(*tally.elapsed)) + "\"";
-  return out;
+// The Specified form: a test marked ignored has no element.
+void write_fixed_form_element(Xml& xml, const model::CompletedTest& completed, const model::RunTally& tally) {
+  const JunitNames names = junit_names(completed.test);
+  const std::string time = shortest_decimal(seconds_of(completed.exec_time.value_or(model::Duration{})));
+  const bool has_output = !completed.captured_output.empty();
+  std::visit(
+      [&](const auto& verdict) {
+        using V = std::decay_t<decltype(verdict)>;
+        if constexpr (std::is_same_v<V, model::Passed>) {
+          auto testcase = junit::testcase(xml, names.class_name, names.name, time);
+          if (has_output && tally.show_output) junit::system_out(xml, completed.captured_output);
+        } else if constexpr (std::is_same_v<V, model::Failed> || std::is_same_v<V, model::FailedWithMessage>) {
+          auto testcase = junit::testcase(xml, names.class_name, names.name, time);
+          if constexpr (std::is_same_v<V, model::FailedWithMessage>) {
+            junit::failure(xml, verdict.message, junit::ASSERT);
+          } else {
+            junit::failure(xml, std::nullopt, junit::ASSERT);
+          }
+          if (has_output) junit::system_out(xml, completed.captured_output);
+        } else if constexpr (std::is_same_v<V, model::TimedOut>) {
+          auto testcase = junit::testcase(xml, names.class_name, names.name, time);
+          junit::failure(xml, std::nullopt, junit::TIMEOUT);
+        } else if constexpr (std::is_same_v<V, model::Measured>) {
+          auto testcase = junit::testcase(xml, "benchmark::" + names.class_name, names.name,
+                                          shortest_decimal(verdict.summary.sum), TagEnd::Spaced);
+        } else if constexpr (std::is_same_v<V, model::Ignored>) {
+          // A test marked ignored gets no element, only the skipped count; one that skipped
+          // itself ran, so it is shown with its reason.
+          if (!verdict.skipped_by_body) return;
+          auto testcase = junit::testcase(xml, names.class_name, names.name, time);
+          junit::skipped(xml, completed.test.ignore_message);
+          if (has_output && tally.show_output) junit::system_out(xml, completed.captured_output);
+        }
+      },
+      completed.verdict);
 }
 
 }  // namespace
-
-std::string junit_failure_message(std::string_view text) {
-  std::string_view line;
-  for (std::size_t pos = 0; pos <= text.size();) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty()) break;
-    pos = end + 1;
-  }
-  if (line.size() <= JUNIT_MESSAGE_LIMIT) return std::string(line);
-  std::size_t cut = JUNIT_MESSAGE_LIMIT;
-  // Back to the start of the character the limit falls in.
-  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(line.substr(0, cut)) + "...";
-}
-
-JunitNames junit_names(const model::TestCase& test) {
-  switch (test.category) {
-    case model::TestCategory::Unit: {
-      const auto parts = split_all(test.name, "::");
-      if (parts.size() == 1) return {"root", test.name};
-      const std::string_view last = parts.back();
-      // Everything before the last separator is the other parts joined again with "::".
-      const std::size_t prefix = test.name.size() - last.size() - 2;
-      return {test.name.substr(0, prefix), std::string(last)};
-    }
-    case model::TestCategory::Integration:
-      return {"integration", test.name};
-    case model::TestCategory::Documentation: {
-      const auto parts = split_all(test.name, " - ");
-      if (parts.size() == 2) return {trim_white_space(parts[0]), trim_white_space(parts[1])};
-      break;
-    }
-    case model::TestCategory::Unspecified:
-      break;
-  }
-  return {"unknown", test.name};
-}
 
 JunitSink::JunitSink(std::unique_ptr<terminal::Terminal> terminal, JunitOptions options)
     : terminal_(std::move(terminal)), options_(options) {}
@@ -214,72 +128,21 @@ platform::IoStatus JunitSink::report_discovered(const model::TestCase&, std::str
 platform::IoStatus JunitSink::end_discovery(const DiscoveryCounts&) { return not_implemented(); }
 
 platform::IoStatus JunitSink::begin_run(std::uint64_t, std::optional<std::uint64_t>) {
-  return emit("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  return emit(std::string(junit::DECLARATION));
 }
 
-platform::IoStatus JunitSink::report_start(const model::TestCase&) { return std::nullopt; }
-
-platform::IoStatus JunitSink::report_timeout(const model::TestCase&) { return std::nullopt; }
-
 platform::IoStatus JunitSink::report_result(const model::CompletedTest& completed, const model::RunTally& tally) {
+  std::string element;
+  // One allocation for the usual element rather than one per doubling.
+  element.reserve(ELEMENT_RESERVE);
+  StringXmlOut out(element, options_.form == model::JunitForm::Ci);
+  Xml xml(out);
   if (options_.form == model::JunitForm::Ci) {
-    std::string doc;
-    append_ci_element(doc, completed, tally);
-    keep_element(doc);
-    return std::nullopt;
+    write_ci_element(xml, completed, tally);
+  } else {
+    write_fixed_form_element(xml, completed, tally);
   }
-  const JunitNames names = junit_names(completed.test);
-  const double seconds = seconds_of(completed.exec_time.value_or(model::Duration{}));
-  const bool has_output = !completed.captured_output.empty();
-  std::string doc;
-  std::visit(
-      [&](const auto& verdict) {
-        using V = std::decay_t<decltype(verdict)>;
-        if constexpr (std::is_same_v<V, model::Passed>) {
-          open_testcase(doc, names.class_name, names.name, seconds);
-          if (has_output && tally.show_output) {
-            doc += '>';
-            append_system_out(doc, completed.captured_output);
-            doc += "</testcase>";
-          } else {
-            doc += "/>";
-          }
-        } else if constexpr (std::is_same_v<V, model::Failed> || std::is_same_v<V, model::FailedWithMessage>) {
-          open_testcase(doc, names.class_name, names.name, seconds);
-          doc += '>';
-          if constexpr (std::is_same_v<V, model::FailedWithMessage>) {
-            doc += "<failure message=\"";
-            append_xml_attribute(doc, verdict.message);
-            doc += "\" type=\"assert\"/>";
-          } else {
-            doc += "<failure type=\"assert\"/>";
-          }
-          if (has_output) append_system_out(doc, completed.captured_output);
-          doc += "</testcase>";
-        } else if constexpr (std::is_same_v<V, model::TimedOut>) {
-          open_testcase(doc, names.class_name, names.name, seconds);
-          doc += "><failure type=\"timeout\"/></testcase>";
-        } else if constexpr (std::is_same_v<V, model::Measured>) {
-          open_testcase(doc, "benchmark::" + names.class_name, names.name, verdict.summary.sum);
-          doc += " />";
-        } else if constexpr (std::is_same_v<V, model::Ignored>) {
-          // A test marked ignored gets no element, only the skipped count; one that skipped
-          // itself ran, so it is shown with its reason.
-          if (!verdict.skipped_by_body) return;
-          open_testcase(doc, names.class_name, names.name, seconds);
-          doc += "><skipped";
-          if (completed.test.ignore_message) {
-            doc += " message=\"";
-            append_xml_attribute(doc, *completed.test.ignore_message);
-            doc += '"';
-          }
-          doc += "/>";
-          if (has_output && tally.show_output) append_system_out(doc, completed.captured_output);
-          doc += "</testcase>";
-        }
-      },
-      completed.verdict);
-  keep_element(doc);
+  keep_element(element);
   return std::nullopt;
 }
 
@@ -299,27 +162,28 @@ platform::Expected<bool, platform::IoError> JunitSink::end_run(const model::RunT
   const std::string testcases = std::exchange(testcases_, {});
   retired_.clear();
   std::string doc;
+  doc.reserve(testcases.size() + 256);
+  StringXmlOut out(doc, options_.form == model::JunitForm::Ci);
+  Xml xml(out);
+  const auto content = [&] { xml.kept(testcases); };
   if (options_.form == model::JunitForm::Ci) {
     // Every test of the document is an element, so the counts are those of the elements: a
     // run that fail-fast stopped has fewer than it selected.
-    const std::string counts = ci_counts(tally);
-    doc = "<testsuites" + counts + "><testsuite name=\"test\" package=\"test\" id=\"0\"" + counts + " skipped=\"" +
-          std::to_string(tally.ignored) + "\">";
+    const std::string time = tally.elapsed ? shortest_decimal(seconds_of(*tally.elapsed)) : std::string();
+    junit::ci_suites(xml, junit::CiCounts{model::current_count(tally), tally.failed, 0, time}, tally.ignored, content);
   } else {
-    doc = "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
-          std::to_string(tally.failed) + "\" tests=\"" + std::to_string(tally.total) + "\" skipped=\"" +
-          std::to_string(tally.ignored) + "\" >";
+    junit::fixed_form_suites(xml, tally.failed, tally.total, tally.ignored, content);
   }
-  doc.reserve(doc.size() + testcases.size() + 64);
-  doc += testcases;
-  doc += "<system-out/><system-err/></testsuite></testsuites>\n";
   if (auto error = emit(doc)) return platform::Unexpected(std::move(*error));
   return tally.failed == 0;
 }
 
 platform::IoStatus JunitSink::report_merged_times(double total_seconds, double compilation_seconds) {
-  return emit("<report total_time=\"" + shortest_decimal(total_seconds) + "\" compilation_time=\"" +
-              shortest_decimal(compilation_seconds) + "\"></report>\n");
+  std::string doc;
+  StringXmlOut out(doc, false);
+  Xml xml(out);
+  junit::merged_times(xml, shortest_decimal(total_seconds), shortest_decimal(compilation_seconds));
+  return emit(doc);
 }
 
 }  // namespace testrun::reports

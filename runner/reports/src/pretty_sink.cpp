@@ -12,16 +12,10 @@ namespace testrun::reports {
 using console::ConsoleOutput;
 
 PrettySink::PrettySink(std::unique_ptr<terminal::Terminal> terminal, ConsoleOptions options)
-    : terminal_(std::move(terminal)), options_(std::move(options)) {}
-
-platform::IoStatus PrettySink::begin_discovery() { return std::nullopt; }
-
-platform::IoStatus PrettySink::report_discovered(const model::TestCase& test, std::string_view kind) {
-  return ConsoleOutput(*terminal_, false).plain(console::listing_line(test, kind));
-}
+    : ConsoleSink(std::move(terminal), std::move(options)) {}
 
 platform::IoStatus PrettySink::end_discovery(const DiscoveryCounts& counts) {
-  ConsoleOutput out(*terminal_, false);
+  ConsoleOutput out(terminal(), false);
   if (counts.tests != 0 || counts.benchmarks != 0) {
     if (auto error = out.plain("\n")) return error;
   }
@@ -31,21 +25,13 @@ platform::IoStatus PrettySink::end_discovery(const DiscoveryCounts& counts) {
   return out.plain(tests + ", " + benchmarks + "\n");
 }
 
-platform::IoStatus PrettySink::begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) {
-  return ConsoleOutput(*terminal_, options_.use_colour).plain(console::run_header(test_count, shuffle_seed));
-}
-
 platform::IoStatus PrettySink::report_start(const model::TestCase& test) {
   // In a parallel run the whole line is written when the result arrives, so that lines of
   // tests finishing in between do not interleave with it.
-  if (options_.multithreaded) return std::nullopt;
-  ConsoleOutput out(*terminal_, options_.use_colour, line_);
-  console::append_name_prefix(out.gathered(), test, options_.name_width);
+  if (options().multithreaded) return std::nullopt;
+  ConsoleOutput out(terminal(), options().use_colour, line_);
+  console::append_name_prefix(out.gathered(), test, options().name_width);
   return out.finish();
-}
-
-platform::IoStatus PrettySink::report_timeout(const model::TestCase& test) {
-  return ConsoleOutput(*terminal_, options_.use_colour).plain(console::timeout_line(test));
 }
 
 namespace {
@@ -76,12 +62,12 @@ platform::IoStatus write_verdict(ConsoleOutput& out, const model::CompletedTest&
 
 platform::IoStatus PrettySink::report_result(const model::CompletedTest& completed, const model::RunTally&) {
   // The pieces of one line go out in one write: nothing can happen between them.
-  ConsoleOutput out(*terminal_, options_.use_colour, line_);
-  if (options_.multithreaded) console::append_name_prefix(out.gathered(), completed.test, options_.name_width);
+  ConsoleOutput out(terminal(), options().use_colour, line_);
+  if (options().multithreaded) console::append_name_prefix(out.gathered(), completed.test, options().name_width);
   if (auto error = write_verdict(out, completed)) return error;
-  if (options_.time_limits && completed.exec_time) {
+  if (options().time_limits && completed.exec_time) {
     const std::string suffix = " <" + format_test_time(*completed.exec_time) + ">";
-    const model::TimeLimit limit = model::thresholds(completed.test, options_.time_limits);
+    const model::TimeLimit limit = model::thresholds(completed.test, options().time_limits);
     platform::IoStatus error;
     if (*completed.exec_time >= limit.critical_time) {
       error = out.coloured(suffix, terminal::RED);
@@ -97,7 +83,7 @@ platform::IoStatus PrettySink::report_result(const model::CompletedTest& complet
 }
 
 platform::Expected<bool, platform::IoError> PrettySink::end_run(const model::RunTally& tally) {
-  ConsoleOutput out(*terminal_, options_.use_colour);
+  ConsoleOutput out(terminal(), options().use_colour);
   if (tally.show_output) {
     if (auto error = console::write_section(out, "successes", tally.successes)) return platform::Unexpected(*error);
   }
@@ -113,11 +99,6 @@ platform::Expected<bool, platform::IoError> PrettySink::end_run(const model::Run
   }
   if (auto error = console::write_summary(out, tally)) return platform::Unexpected(*error);
   return tally.failed == 0;
-}
-
-platform::IoStatus PrettySink::report_merged_times(double total_seconds, double compilation_seconds) {
-  return ConsoleOutput(*terminal_, options_.use_colour)
-      .plain(console::merged_times_line(total_seconds, compilation_seconds));
 }
 
 }  // namespace testrun::reports

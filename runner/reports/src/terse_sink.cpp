@@ -19,40 +19,28 @@ constexpr std::uint64_t LINE_WIDTH = 88;
 }  // namespace
 
 TerseSink::TerseSink(std::unique_ptr<terminal::Terminal> terminal, ConsoleOptions options)
-    : terminal_(std::move(terminal)), options_(std::move(options)) {}
-
-platform::IoStatus TerseSink::begin_discovery() { return std::nullopt; }
-
-platform::IoStatus TerseSink::report_discovered(const model::TestCase& test, std::string_view kind) {
-  return ConsoleOutput(*terminal_, false).plain(console::listing_line(test, kind));
-}
-
-platform::IoStatus TerseSink::end_discovery(const DiscoveryCounts&) { return std::nullopt; }
+    : ConsoleSink(std::move(terminal), std::move(options)) {}
 
 platform::IoStatus TerseSink::begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) {
   total_ = test_count;
-  return ConsoleOutput(*terminal_, options_.use_colour).plain(console::run_header(test_count, shuffle_seed));
+  return ConsoleSink::begin_run(test_count, shuffle_seed);
 }
 
 platform::IoStatus TerseSink::report_start(const model::TestCase& test) {
   // Only benchmarks get a line of their own; plain tests are one character each.
-  if (options_.multithreaded || test.name_fill != model::NameFill::Right) return std::nullopt;
-  return ConsoleOutput(*terminal_, options_.use_colour).plain(console::name_prefix(test, options_.name_width));
-}
-
-platform::IoStatus TerseSink::report_timeout(const model::TestCase& test) {
-  return ConsoleOutput(*terminal_, options_.use_colour).plain(console::timeout_line(test));
+  if (options().multithreaded || test.name_fill != model::NameFill::Right) return std::nullopt;
+  return ConsoleOutput(terminal(), options().use_colour).plain(console::name_prefix(test, options().name_width));
 }
 
 platform::IoStatus TerseSink::write_progress() {
   const std::string text = " " + std::to_string(results_written_) + "/" + std::to_string(total_) + "\n";
-  if (auto error = ConsoleOutput(*terminal_, options_.use_colour).plain(text)) return error;
+  if (auto error = ConsoleOutput(terminal(), options().use_colour).plain(text)) return error;
   column_ = 0;
   return std::nullopt;
 }
 
 platform::IoStatus TerseSink::write_short_result(std::string_view character, std::uint32_t colour) {
-  if (auto error = ConsoleOutput(*terminal_, options_.use_colour).coloured(character, colour)) return error;
+  if (auto error = ConsoleOutput(terminal(), options().use_colour).coloured(character, colour)) return error;
   ++results_written_;
   ++column_;
   if (column_ % LINE_WIDTH == LINE_WIDTH - 1) return write_progress();
@@ -60,7 +48,7 @@ platform::IoStatus TerseSink::write_short_result(std::string_view character, std
 }
 
 platform::IoStatus TerseSink::report_result(const model::CompletedTest& completed, const model::RunTally&) {
-  ConsoleOutput out(*terminal_, options_.use_colour);
+  ConsoleOutput out(terminal(), options().use_colour);
   return std::visit(
       [&](const auto& verdict) -> platform::IoStatus {
         using V = std::decay_t<decltype(verdict)>;
@@ -69,8 +57,8 @@ platform::IoStatus TerseSink::report_result(const model::CompletedTest& complete
         } else if constexpr (std::is_same_v<V, model::Ignored>) {
           return write_short_result("i", terminal::YELLOW);
         } else if constexpr (std::is_same_v<V, model::Measured>) {
-          if (options_.multithreaded) {
-            if (auto error = out.plain(console::name_prefix(completed.test, options_.name_width))) return error;
+          if (options().multithreaded) {
+            if (auto error = out.plain(console::name_prefix(completed.test, options().name_width))) return error;
           }
           if (auto error = out.coloured("bench", terminal::CYAN)) return error;
           return out.plain(": " + bench_text(verdict.summary) + "\n");
@@ -89,7 +77,7 @@ platform::IoStatus TerseSink::report_result(const model::CompletedTest& complete
 }
 
 platform::Expected<bool, platform::IoError> TerseSink::end_run(const model::RunTally& tally) {
-  ConsoleOutput out(*terminal_, options_.use_colour);
+  ConsoleOutput out(terminal(), options().use_colour);
   if (tally.show_output) {
     if (auto error = console::write_section(out, "successes", tally.successes)) return platform::Unexpected(*error);
   }
@@ -105,11 +93,6 @@ platform::Expected<bool, platform::IoError> TerseSink::end_run(const model::RunT
     }
   }
   return tally.failed == 0;
-}
-
-platform::IoStatus TerseSink::report_merged_times(double total_seconds, double compilation_seconds) {
-  return ConsoleOutput(*terminal_, options_.use_colour)
-      .plain(console::merged_times_line(total_seconds, compilation_seconds));
 }
 
 }  // namespace testrun::reports

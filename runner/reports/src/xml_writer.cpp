@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "testrun/platform/signal_safe_text.hpp"
 #include "testrun/text/utf8.hpp"
 
 namespace testrun::reports {
@@ -147,5 +148,61 @@ void append_cdata_sections(std::string& out, std::string_view bytes, bool exact)
 void append_cdata(std::string& out, std::string_view bytes) { append_cdata_sections(out, bytes, false); }
 
 void append_exact_cdata(std::string& out, std::string_view bytes) { append_cdata_sections(out, bytes, true); }
+
+void StringXmlOut::value(std::string_view bytes) {
+  if (exact_) {
+    append_exact_xml_attribute(out_, bytes);
+  } else {
+    append_xml_attribute(out_, bytes);
+  }
+}
+
+void StringXmlOut::cdata(std::string_view bytes) {
+  if (exact_) {
+    append_exact_cdata(out_, bytes);
+  } else {
+    append_cdata(out_, bytes);
+  }
+}
+
+void StringXmlOut::number(std::uint64_t value) {
+  char digits[20];
+  const std::size_t length = platform::append_decimal(digits, 0, sizeof digits, value);
+  out_.append(digits, length);
+}
+
+void FixedXmlOut::raw(std::string_view bytes) noexcept {
+  if (bytes.empty()) return;
+  if (storage_.size() - used_ < bytes.size() || (!last_is_stored_ && count_ == pieces_.size())) {
+    complete_ = false;
+    return;
+  }
+  char* const at = storage_.data() + used_;
+  for (std::size_t i = 0; i < bytes.size(); ++i) at[i] = bytes[i];
+  used_ += bytes.size();
+  if (last_is_stored_) {
+    std::string_view& last = pieces_[count_ - 1];
+    last = std::string_view(last.data(), last.size() + bytes.size());
+    return;
+  }
+  pieces_[count_++] = std::string_view(at, bytes.size());
+  last_is_stored_ = true;
+}
+
+void FixedXmlOut::kept(std::string_view bytes) noexcept {
+  if (bytes.empty()) return;
+  if (count_ == pieces_.size()) {
+    complete_ = false;
+    return;
+  }
+  pieces_[count_++] = bytes;
+  last_is_stored_ = false;
+}
+
+void FixedXmlOut::number(std::uint64_t value) noexcept {
+  char digits[20];
+  const std::size_t length = platform::append_decimal(digits, 0, sizeof digits, value);
+  raw(std::string_view(digits, length));
+}
 
 }  // namespace testrun::reports

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -93,6 +95,111 @@ TEST(XmlWriter, ExactCdataAlsoWritesCarriageReturnsAsReferences) {
     testrun::reports::append_exact_cdata(out, c.in);
     EXPECT_EQ(out, c.out) << c.in;
   }
+}
+
+using testrun::reports::FixedXmlOut;
+using testrun::reports::StringXmlOut;
+using testrun::reports::TagEnd;
+using testrun::reports::XmlName;
+using testrun::reports::XmlWriter;
+
+constexpr XmlName ROOT{"root"};
+constexpr XmlName CHILD{"child"};
+constexpr XmlName EMPTY{"empty"};
+constexpr XmlName SPACED{"spaced"};
+constexpr XmlName CDATA{"cdata"};
+constexpr XmlName KEPT{"kept"};
+constexpr XmlName OPEN{"open"};
+constexpr XmlName SUITE{"suite"};
+constexpr XmlName VALUE{"value"};
+constexpr XmlName ID{"id"};
+constexpr XmlName KIND{"kind"};
+constexpr XmlName TESTS{"tests"};
+constexpr XmlName CAUSE{"cause"};
+
+// A child element handed back from a helper, the way the JUnit spellings return a testcase.
+XmlWriter<StringXmlOut>::Element child(XmlWriter<StringXmlOut>& xml, std::string_view value) {
+  auto element = xml.element(CHILD);
+  element.attribute(VALUE, value);
+  return element;
+}
+
+TEST(XmlElementWriter, ClosesEachElementWhenItsScopeEnds) {
+  struct WriterCase {
+    bool exact;
+    std::string out;
+  };
+  const WriterCase cases[] = {
+      {false,
+       "<root id=\"7\" kind=\"a<b\" ><child value=\"x&amp;\ty\"/><child value=\"z\">t&lt;&#xA;</child>"
+       "<empty/><spaced />"
+       "<cdata><![CDATA[c]]>&#xA;<![CDATA[]]></cdata><kept><a/></kept><open></open></root>\n"},
+      {true,
+       "<root id=\"7\" kind=\"a<b\" ><child value=\"x&amp;&#x9;y\"/><child value=\"z\">t&lt;&#xA;</child>"
+       "<empty/><spaced />"
+       "<cdata><![CDATA[c]]>&#xA;<![CDATA[]]></cdata><kept><a/></kept><open></open></root>\n"},
+  };
+  for (const auto& c : cases) {
+    std::string doc;
+    StringXmlOut out(doc, c.exact);
+    XmlWriter xml(out);
+    {
+      auto root = xml.element(ROOT, TagEnd::Spaced);
+      root.number(ID, 7).verbatim(KIND, "a<b");
+      { auto first = child(xml, "x&\ty"); }
+      {
+        auto second = child(xml, "z");
+        xml.text("t<\n");
+      }
+      xml.empty_element(EMPTY);
+      { auto spaced = xml.element(SPACED, TagEnd::Spaced); }
+      {
+        auto cdata = xml.element(CDATA);
+        xml.cdata("c\n");
+      }
+      {
+        auto kept = xml.element(KEPT);
+        xml.kept("<a/>");
+      }
+      {
+        auto open = xml.element(OPEN);
+        xml.end_start_tag();
+      }
+    }
+    xml.raw("\n");
+    EXPECT_EQ(doc, c.out) << "exact: " << c.exact;
+  }
+}
+
+// A signal handler's document: copies go into the given storage, kept text is referred to
+// where it lies, and what does not fit is reported rather than written in part.
+TEST(XmlElementWriter, FixedOutputCopiesShortPiecesAndRefersToKeptText) {
+  const std::string kept = "<testcase/>";
+  char storage[64];
+  std::string_view pieces[4];
+  FixedXmlOut out(storage, pieces);
+  XmlWriter xml(out);
+  {
+    auto suite = xml.element(SUITE);
+    suite.number(TESTS, 12).attribute(CAUSE, "SIGSEGV");
+    xml.kept(kept);
+    xml.text("after");
+  }
+  ASSERT_TRUE(out.complete());
+  ASSERT_EQ(out.pieces().size(), 3U);
+  EXPECT_EQ(out.pieces()[0], "<suite tests=\"12\" cause=\"SIGSEGV\">");
+  EXPECT_EQ(out.pieces()[1].data(), kept.data());
+  EXPECT_EQ(out.pieces()[2], "after</suite>");
+
+  char small[8];
+  std::string_view one[1];
+  FixedXmlOut cramped(small, one);
+  cramped.raw("12345");
+  cramped.kept(kept);
+  cramped.raw("6789");
+  EXPECT_FALSE(cramped.complete());
+  ASSERT_EQ(cramped.pieces().size(), 1U);
+  EXPECT_EQ(cramped.pieces()[0], "12345");
 }
 
 }  // namespace

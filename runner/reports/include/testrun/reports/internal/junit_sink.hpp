@@ -15,36 +15,16 @@
 #include <vector>
 
 #include "testrun/model/settings.hpp"
+#include "testrun/reports/internal/junit_texts.hpp"
 #include "testrun/reports/report_sink.hpp"
 #include "testrun/terminal/terminal.hpp"
 
 namespace testrun::reports {
 
-// Class name and name of a test in the document.
-struct JunitNames {
-  std::string class_name;
-  std::string name;
-};
-
-// By category: Unit splits the name at every "::" (class name all parts but the last,
-// "root" when there is one part); Integration is "integration" with the whole name;
-// Documentation splits at " - " into class name and name, white space trimmed (a name
-// that does not split into exactly two parts is treated like Unspecified); Unspecified is
-// "unknown" with the whole name.
-JunitNames junit_names(const model::TestCase& test);
-
 // How the sink writes its document.
 struct JunitOptions {
   model::JunitForm form = model::JunitForm::Specified;
 };
-
-// The longest message attribute of a failure in the Ci form, in bytes; the failure's text
-// always holds all of it.
-inline constexpr std::size_t JUNIT_MESSAGE_LIMIT = 1024;
-
-// The message attribute of a failure in the Ci form: the first line of the text that is not
-// empty, cut at a character boundary after JUNIT_MESSAGE_LIMIT bytes and then ended by "...".
-std::string junit_failure_message(std::string_view text);
 
 class JunitSink final : public ReportSink {
 public:
@@ -59,9 +39,6 @@ public:
 
   // Writes the XML declaration only.
   platform::IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
-  // Nothing to write.
-  platform::IoStatus report_start(const model::TestCase& test) override;
-  platform::IoStatus report_timeout(const model::TestCase& test) override;
   // Keeps the result's element (in the Specified form none for a test marked ignored);
   // writes nothing.
   platform::IoStatus report_result(const model::CompletedTest& completed, const model::RunTally& tally) override;
