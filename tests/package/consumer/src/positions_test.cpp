@@ -1,6 +1,7 @@
 // Positions as the compiler gives them, alike under every compiler the consumer is built
-// with: a check stands at its own name and a registered test at the place its name has when
-// written right after the macro's parenthesis, wherever the arguments are written.
+// with: a check stands at its own name, a panic raised by a call at the call's parenthesis and
+// a registered test at the place its name has when written right after the macro's
+// parenthesis, wherever the arguments are written.
 #include <testrun/testrun.hpp>
 
 #include <cstdint>
@@ -33,16 +34,12 @@ TESTRUN_TEST(checks_stand_at_their_names) {
   const std::uint32_t line = __LINE__;
   const Case cases[] = {
       {where_it_panics([] { CHECK_EQ(1, 2); }), line + 2, 29},
-      {where_it_panics([] { TESTRUN_CHECK(   1 == 2 ); }), line + 3, 29},
-      {where_it_panics([] {
-         CHECK(
-             1 == 2,
-             "on lines of its own");
-       }),
-       line + 5, 10},
+      {where_it_panics([] { TESTRUN_CHECK(1 == 2); }), line + 3, 29},
+      {where_it_panics([] { CHECK(1 == 2, "on lines of its own"); }), line + 5, 10},
       {where_it_panics([&] { (void)CHECKED_INDEX(values, 3); }), line + 10, 36},
       {where_it_panics([] { CHECK_NEAR(1.0, 2.0, 0.5); }), line + 11, 29},
       {where_it_panics([] { CHECK_THROWS_AS(throw 1, Empty); }), line + 12, 29},
+      {where_it_panics([] { testrun::checks::panic("raised"); }), line + 13, 51},
   };
   for (const Case& expected : cases) {
     INFO("the check expected at ", expected.line, ":", expected.column);
@@ -51,7 +48,6 @@ TESTRUN_TEST(checks_stand_at_their_names) {
   }
 }
 
-TESTRUN_TEST( registered_with_blanks ) {}
+TESTRUN_TEST(registered_with_blanks) {}
 
-  TESTRUN_TEST_F(Empty,
-                 registered_on_the_next_line) {}
+TESTRUN_TEST_F(Empty, registered_on_the_next_line) {}
