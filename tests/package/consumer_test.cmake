@@ -132,8 +132,8 @@ expect_in("${out}" "assertion `left == right` failed: a deliberate failure\n  le
 # the macro's name (src/positions_test.cpp also checks where checks stand).
 if(NOT MODE STREQUAL "install")
   run(COMMAND ${EMULATOR} ${exe} --format json --list EXPECT_STATUS 0 OUT listed_json)
-  expect_in("${listed_json}" "\"name\": \"registered_with_blanks\", \"ignore\": false, \"ignore_message\": \"\", \"source_path\": \"src/positions_test.cpp\", \"start_line\": 56, \"start_col\": 14, \"end_line\": 56, \"end_col\": 36 }")
-  expect_in("${listed_json}" "\"name\": \"registered_on_the_next_line\", \"ignore\": false, \"ignore_message\": \"\", \"source_path\": \"src/positions_test.cpp\", \"start_line\": 58, \"start_col\": 25, \"end_line\": 58, \"end_col\": 52 }")
+  expect_in("${listed_json}" "\"name\": \"registered_with_blanks\", \"ignore\": false, \"ignore_message\": \"\", \"source_path\": \"src/positions_test.cpp\", \"start_line\": 60, \"start_col\": 14, \"end_line\": 60, \"end_col\": 36 }")
+  expect_in("${listed_json}" "\"name\": \"registered_on_the_next_line\", \"ignore\": false, \"ignore_message\": \"\", \"source_path\": \"src/positions_test.cpp\", \"start_line\": 62, \"start_col\": 25, \"end_line\": 62, \"end_col\": 52 }")
 endif()
 
 # The CI formats need no gate in a consumer's executable.
