@@ -77,7 +77,7 @@ if(MODE STREQUAL "install")
   set(prefix_name "")
 else()
   set(exe_name consumer_tests)
-  set(count 9)
+  set(count 12)
   set(prefix_name "consumer.")
 endif()
 file(GLOB exe "${consumer_build}/${exe_name}" "${consumer_build}/${exe_name}.exe")
@@ -95,8 +95,17 @@ expect_in("${out}" "test result: ok. ${passed} passed; 0 failed; 1 ignored; 0 me
 
 # The failure on purpose, with its position relative to the consumer's source root.
 run(COMMAND ${EMULATOR} ${exe} --ignored EXPECT_STATUS 101 OUT out)
-expect_in("${out}" "panicked at arithmetic_test.cpp:20:")
+expect_in("${out}" "panicked at arithmetic_test.cpp:20:71:\n")
 expect_in("${out}" "assertion `left == right` failed: a deliberate failure\n  left: 4\n right: 5\n")
+
+# Positions are the compiler's, the same whichever compiles the consumer: a registered test
+# stands where its name would be written right after the macro's parenthesis, at the line of
+# the macro's name (src/positions_test.cpp also checks where checks stand).
+if(NOT MODE STREQUAL "install")
+  run(COMMAND ${EMULATOR} ${exe} --format json --list EXPECT_STATUS 0 OUT listed_json)
+  expect_in("${listed_json}" "\"name\": \"registered_with_blanks\", \"ignore\": false, \"ignore_message\": \"\", \"source_path\": \"src/positions_test.cpp\", \"start_line\": 60, \"start_col\": 14, \"end_line\": 60, \"end_col\": 36 }")
+  expect_in("${listed_json}" "\"name\": \"registered_on_the_next_line\", \"ignore\": false, \"ignore_message\": \"\", \"source_path\": \"src/positions_test.cpp\", \"start_line\": 62, \"start_col\": 25, \"end_line\": 62, \"end_col\": 52 }")
+endif()
 
 # The CI formats need no gate in a consumer's executable.
 run(COMMAND ${EMULATOR} ${exe} --format json --shuffle --exact adds_small_numbers EXPECT_STATUS 0 OUT out)

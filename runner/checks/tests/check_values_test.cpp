@@ -160,8 +160,8 @@ TEST(Check, FailuresShowTheValuesNotTheirTruth) {
 // Whether CHECK(condition, arguments...) compiles, given the types of its arguments.
 template <class... Arguments>
 concept check_accepts = requires(const Arguments&... arguments) {
-  testrun::checks::check_detail::check_condition(testrun::checks::OnFailure::Stop, "", "",
-                                                 testrun::checks::PanicLocation{}, arguments...);
+  testrun::checks::check_detail::check_condition(testrun::checks::OnFailure::Stop, testrun::checks::PanicLocation{}, "",
+                                                 "", arguments...);
 };
 
 // The fault of a check that cannot fail: CHECK(1 == 2, "should fail") used to be a comma

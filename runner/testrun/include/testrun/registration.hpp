@@ -7,9 +7,13 @@
 //   TESTRUN_BENCH(sorting, bencher) { bencher.iter([] { sort_sample(); }); }
 //
 // The registered name is the function's name; the recorded position is that of the name in
-// the source (written right after the parenthesis), the path as the compiler gives it
-// (relative to the source root with the testrun package's flags). Registration order does
-// not matter: run_registered_tests hands the runner every case in ascending name order.
+// the source as it stands when written right after the parenthesis (after the fixture's name
+// and ", " in TESTRUN_TEST_F): the line of the macro's name and the column after its opening,
+// the same under g++ and clang++. A name written elsewhere (after a blank, on the next line)
+// is recorded at that place all the same: the compilers tell where a macro stands, not where
+// its arguments do. The path is the one the compiler gives (relative to the source root with
+// the testrun package's flags). Registration order does not matter: run_registered_tests
+// hands the runner every case in ascending name order.
 //
 // Fixtures: the body is a member function of a fresh object of a class derived from the
 // fixture, made (value-initialised) before the body and destroyed after it, also when the
@@ -106,12 +110,19 @@ int run_registered_tests();
 
 namespace detail {
 
-// Where a registration macro stands: the column is that of the macro's name, so the test's
-// own name starts `offset` columns further on.
+// Where a test's name stands: its file, line and column.
 struct Position {
   const char* file;
   std::uint32_t line;
   std::uint32_t column;
+};
+
+// The line and column of a registration macro's name, as constants that the declaration
+// its object-like half opens carries to its function-like half (see TESTRUN_DETAIL_AT).
+template <std::uint32_t Line, std::uint32_t Column>
+struct MacroAt {
+  static constexpr std::uint32_t line = Line;
+  static constexpr std::uint32_t column = Column;
 };
 
 // The name of a suite, as a template argument.
@@ -253,23 +264,43 @@ private:
 // declared again to the same type, so every file and every suite block can hold it.
 using testrun_current_suite = ::testrun::detail::NoSuite;
 
-#define TESTRUN_DETAIL_POSITION(macro_name_length) \
-  (::testrun::detail::Position{TESTRUN_SOURCE_PATH, TESTRUN_HERE_LINE(), TESTRUN_HERE_COLUMN() + (macro_name_length)})
+// A registration macro is an object-like macro, its name, that opens the declaration of a
+// MacroAt holding its own line and column, and ends in the function-like macro that takes the
+// test's name and declares that constant first: the compilers give the position of the name
+// of an object-like macro alike, and inside a function-like one's parentheses neither gives
+// the position of an argument (see TESTRUN_HERE_LINE). The name's column is then counted on
+// from there over the macro's opening as it is written with the name right after it.
+#define TESTRUN_DETAIL_AT static constexpr ::testrun::detail::MacroAt<TESTRUN_HERE_LINE(), TESTRUN_HERE_COLUMN()>
+#define TESTRUN_DETAIL_POSITION(name, opening)                              \
+  (::testrun::detail::Position{TESTRUN_SOURCE_PATH, testrun_at_##name.line, \
+                               testrun_at_##name.column + static_cast<::std::uint32_t>(sizeof(opening) - 1)})
 
-#define TESTRUN_TEST(name, ...)                                                                              \
-  static void testrun_test_##name();                                                                         \
-  static const ::testrun::detail::Registrar testrun_registrar_##name{                                        \
-      testrun_current_suite::link, #name, TESTRUN_DETAIL_POSITION(13), &testrun_test_##name, {__VA_ARGS__}}; \
+#define TESTRUN_TEST TESTRUN_DETAIL_AT TESTRUN_DETAIL_TEST
+#define TESTRUN_DETAIL_TEST(name, ...)                                                                               \
+  testrun_at_##name{};                                                                                               \
+  static void testrun_test_##name();                                                                                 \
+  static const ::testrun::detail::Registrar testrun_registrar_##name{testrun_current_suite::link,                    \
+                                                                     #name,                                          \
+                                                                     TESTRUN_DETAIL_POSITION(name, "TESTRUN_TEST("), \
+                                                                     &testrun_test_##name,                           \
+                                                                     {__VA_ARGS__}};                                 \
   static void testrun_test_##name()
 
-#define TESTRUN_BENCH(name, bencher, ...)                                                                     \
-  static void testrun_bench_##name(::testrun::runner::Bencher&);                                              \
-  static const ::testrun::detail::Registrar testrun_registrar_##name{                                         \
-      testrun_current_suite::link, #name, TESTRUN_DETAIL_POSITION(14), &testrun_bench_##name, {__VA_ARGS__}}; \
+#define TESTRUN_BENCH TESTRUN_DETAIL_AT TESTRUN_DETAIL_BENCH
+#define TESTRUN_DETAIL_BENCH(name, bencher, ...)                                                                      \
+  testrun_at_##name{};                                                                                                \
+  static void testrun_bench_##name(::testrun::runner::Bencher&);                                                      \
+  static const ::testrun::detail::Registrar testrun_registrar_##name{testrun_current_suite::link,                     \
+                                                                     #name,                                           \
+                                                                     TESTRUN_DETAIL_POSITION(name, "TESTRUN_BENCH("), \
+                                                                     &testrun_bench_##name,                           \
+                                                                     {__VA_ARGS__}};                                  \
   static void testrun_bench_##name(::testrun::runner::Bencher& bencher)
 
-// The recorded position is that of the test's name, after the fixture's name and ", ".
-#define TESTRUN_TEST_F(fixture, name, ...)                                                        \
+// The test's name is written after the fixture's name and ", ".
+#define TESTRUN_TEST_F TESTRUN_DETAIL_AT TESTRUN_DETAIL_TEST_F
+#define TESTRUN_DETAIL_TEST_F(fixture, name, ...)                                                 \
+  testrun_at_##name{};                                                                            \
   namespace {                                                                                     \
   struct testrun_fixture_##name final : fixture {                                                 \
     void testrun_body();                                                                          \
@@ -279,18 +310,23 @@ using testrun_current_suite = ::testrun::detail::NoSuite;
   static const ::testrun::detail::Registrar testrun_registrar_##name{                             \
       testrun_current_suite::link,                                                                \
       #name,                                                                                      \
-      TESTRUN_DETAIL_POSITION(static_cast<::std::uint32_t>(16 + sizeof(#fixture))),               \
+      TESTRUN_DETAIL_POSITION(name, "TESTRUN_TEST_F(" #fixture ", "),                             \
       &testrun_test_##name,                                                                       \
       {__VA_ARGS__}};                                                                             \
   void testrun_fixture_##name::testrun_body()
 
-#define TESTRUN_TEST_TABLE(name, parameter, ...)                                                            \
-  static void testrun_table_##name(parameter);                                                              \
-  static const ::testrun::detail::Registrar testrun_registrar_##name{                                       \
-      testrun_current_suite::link, #name, TESTRUN_DETAIL_POSITION(19), &testrun_table_##name, __VA_ARGS__}; \
+#define TESTRUN_TEST_TABLE TESTRUN_DETAIL_AT TESTRUN_DETAIL_TEST_TABLE
+#define TESTRUN_DETAIL_TEST_TABLE(name, parameter, ...)                                                                \
+  testrun_at_##name{};                                                                                                 \
+  static void testrun_table_##name(parameter);                                                                         \
+  static const ::testrun::detail::Registrar testrun_registrar_##name{                                                  \
+      testrun_current_suite::link, #name, TESTRUN_DETAIL_POSITION(name, "TESTRUN_TEST_TABLE("), &testrun_table_##name, \
+      __VA_ARGS__};                                                                                                    \
   static void testrun_table_##name(parameter)
 
-#define TESTRUN_TEST_TYPED(name, type_parameter, ...)                      \
+#define TESTRUN_TEST_TYPED TESTRUN_DETAIL_AT TESTRUN_DETAIL_TEST_TYPED
+#define TESTRUN_DETAIL_TEST_TYPED(name, type_parameter, ...)               \
+  testrun_at_##name{};                                                     \
   template <class type_parameter>                                          \
   static void testrun_typed_##name();                                      \
   static const ::testrun::detail::Registrar testrun_registrar_##name{      \
@@ -298,7 +334,7 @@ using testrun_current_suite = ::testrun::detail::NoSuite;
       testrun_current_suite::link,                                         \
       #name,                                                               \
       #__VA_ARGS__,                                                        \
-      TESTRUN_DETAIL_POSITION(19),                                         \
+      TESTRUN_DETAIL_POSITION(name, "TESTRUN_TEST_TYPED("),                \
       []<class testrun_type>() { testrun_typed_##name<testrun_type>(); }}; \
   template <class type_parameter>                                          \
   static void testrun_typed_##name()

@@ -1,8 +1,10 @@
 #pragma once
 // Checks for test bodies. A failed check reports its failure text at the position where the
-// check is written: the line, the column of the macro's name, and the file
-// TESTRUN_SOURCE_PATH, which a test source may define before including this header to report
-// a path of its own choosing (it defaults to the compiler's file name).
+// check is written: the line and the column of the macro's name under g++ and clang++ alike
+// (written inside another function-like macro's arguments, the position the compiler gives
+// that macro), and the file TESTRUN_SOURCE_PATH, which a test source may define before
+// including this header to report a path of its own choosing (it defaults to the compiler's
+// file name).
 //
 // Every check exists in two families. TESTRUN_CHECK... stops the body with a panic;
 // TESTRUN_SOFT_CHECK... records the failure and lets the body go on, which then fails when
@@ -39,7 +41,9 @@
 // Values are shown by their debug text (see debug_writer.hpp, also for showing your own
 // types). Every check is also available without the TESTRUN_ prefix (CHECK, SOFT_CHECK_EQ,
 // INFO, ...) unless TESTRUN_NO_SHORT_MACROS is defined before this header is included, for
-// files that use another library's CHECK.
+// files that use another library's CHECK. The checks are macros without parameters that end
+// in one taking the arguments, so a check's name is the check even where no parenthesis
+// follows it.
 #include <cstddef>
 #include <cstdint>
 #include <version>
@@ -52,10 +56,12 @@
 #include "testrun/checks/panic.hpp"
 #include "testrun/checks/type_kinds.hpp"
 
-// Where the expanding macro stands: with g++ the line and the column of the outermost
-// macro invocation's name, which the registered tests' reported positions rely on. g++ 12
-// lacks __builtin_COLUMN; clang 14 over libstdc++ 12 (fuzz builds only) lacks
-// std::source_location, and its columns point at the invocation's closing parenthesis.
+// Where the expanding macro stands. Within a function-like macro's invocation both compilers
+// give one place for every token, its own arguments' too, so the position of a name inside
+// the parentheses is out of reach: g++ gives the line and column of the outermost macro's
+// name, clang++ those of its closing parenthesis. An object-like macro's tokens stand at its
+// name under both, which is why every check is one (see TESTRUN_DETAIL_OPEN). clang 14 over
+// libstdc++ 12 (fuzz builds) lacks std::source_location, and g++ 12 lacks __builtin_COLUMN.
 #if defined(__cpp_lib_source_location)
 #define TESTRUN_HERE_FILE() (::std::source_location::current().file_name())
 #define TESTRUN_HERE_LINE() (::std::source_location::current().line())
@@ -115,118 +121,102 @@
 #define TESTRUN_DETAIL_LAST_15(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15) #_15
 #define TESTRUN_DETAIL_LAST_16(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16) #_16
 
+// A check is an object-like macro, its name, that opens the call with the mode and the
+// position and ends in the function-like macro that takes the check's arguments and closes
+// the call: the position then comes from the tokens of the name alone, the same under both
+// compilers (see TESTRUN_HERE_LINE).
+#define TESTRUN_DETAIL_OPEN(function, mode) ::testrun::checks::check_detail::function(mode, TESTRUN_HERE()
+
 // `Decomposer{} <= a == b` is (Decomposer{} <= a) == b on purpose, which -Wparentheses
 // would question in every check.
-#define TESTRUN_DETAIL_CONDITION(mode, ...)                                                                  \
-  do {                                                                                                       \
-    _Pragma("GCC diagnostic push")                                                                           \
-        _Pragma("GCC diagnostic ignored \"-Wparentheses\"")::testrun::checks::check_detail::check_condition( \
-            mode, #__VA_ARGS__, TESTRUN_DETAIL_LAST_TEXT(__VA_ARGS__), TESTRUN_HERE(),                       \
-            ::testrun::checks::check_detail::Decomposer{} <= __VA_ARGS__);                                   \
-    _Pragma("GCC diagnostic pop")                                                                            \
-  } while (false)
+#define TESTRUN_DETAIL_CONDITION_OPEN(mode)                                          \
+  do {                                                                               \
+  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wparentheses\"") \
+      TESTRUN_DETAIL_OPEN(check_condition, mode)
+#define TESTRUN_DETAIL_CONDITION(...)                                                                                   \
+  , #__VA_ARGS__, TESTRUN_DETAIL_LAST_TEXT(__VA_ARGS__), ::testrun::checks::check_detail::Decomposer{} <= __VA_ARGS__); \
+  _Pragma("GCC diagnostic pop")                                                                                         \
+  }                                                                                                                     \
+  while (false)
 
-#define TESTRUN_DETAIL_COMPARE(mode, op, left, right, ...)                             \
-  ::testrun::checks::check_detail::check_compare<::testrun::checks::check_detail::op>( \
-      mode, (left), (right), TESTRUN_HERE() __VA_OPT__(, ) __VA_ARGS__)
+#define TESTRUN_DETAIL_COMPARE_OPEN(mode, op) \
+  TESTRUN_DETAIL_OPEN(check_compare<::testrun::checks::check_detail::op>, mode)
+#define TESTRUN_DETAIL_COMPARE(left, right, ...) , (left), (right) __VA_OPT__(, ) __VA_ARGS__)
 
-#define TESTRUN_DETAIL_NEAR(mode, bound, left, right, tolerance, ...)                                               \
-  ::testrun::checks::check_detail::check_near(mode, ::testrun::checks::check_detail::Bound::bound, (left), (right), \
-                                              (tolerance), TESTRUN_HERE() __VA_OPT__(, ) __VA_ARGS__)
+#define TESTRUN_DETAIL_NEAR_OPEN(mode, bound) \
+  TESTRUN_DETAIL_OPEN(check_near, mode), ::testrun::checks::check_detail::Bound::bound
+#define TESTRUN_DETAIL_NEAR(left, right, tolerance, ...) , (left), (right), (tolerance)__VA_OPT__(, ) __VA_ARGS__)
 
-#define TESTRUN_DETAIL_THROWS(mode, ...)         \
-  ::testrun::checks::check_detail::check_throws( \
-      mode, [&] { static_cast<void>(__VA_ARGS__); }, #__VA_ARGS__, TESTRUN_HERE())
+#define TESTRUN_DETAIL_THROWS(...) , [&] { static_cast<void>(__VA_ARGS__); }, #__VA_ARGS__)
+#define TESTRUN_DETAIL_THROWS_AS(expression, type) \
+  , ::testrun::checks::check_detail::Expecting<type>{}, [&] { static_cast<void>(expression); }, #expression, #type)
+#define TESTRUN_DETAIL_THROWS_WITH(expression, text) , [&] { static_cast<void>(expression); }, #expression, (text))
 
-#define TESTRUN_DETAIL_THROWS_AS(mode, expression, type)  \
-  ::testrun::checks::check_detail::check_throws_as<type>( \
-      mode, [&] { static_cast<void>(expression); }, #expression, #type, TESTRUN_HERE())
+#define TESTRUN_CHECK TESTRUN_DETAIL_CONDITION_OPEN(TESTRUN_DETAIL_STOP) TESTRUN_DETAIL_CONDITION
+#define TESTRUN_CHECK_EQ TESTRUN_DETAIL_COMPARE_OPEN(TESTRUN_DETAIL_STOP, Equal) TESTRUN_DETAIL_COMPARE
+#define TESTRUN_CHECK_NE TESTRUN_DETAIL_COMPARE_OPEN(TESTRUN_DETAIL_STOP, NotEqual) TESTRUN_DETAIL_COMPARE
+#define TESTRUN_CHECK_LT TESTRUN_DETAIL_COMPARE_OPEN(TESTRUN_DETAIL_STOP, Less) TESTRUN_DETAIL_COMPARE
+#define TESTRUN_CHECK_LE TESTRUN_DETAIL_COMPARE_OPEN(TESTRUN_DETAIL_STOP, LessEqual) TESTRUN_DETAIL_COMPARE
+#define TESTRUN_CHECK_GT TESTRUN_DETAIL_COMPARE_OPEN(TESTRUN_DETAIL_STOP, Greater) TESTRUN_DETAIL_COMPARE
+#define TESTRUN_CHECK_GE TESTRUN_DETAIL_COMPARE_OPEN(TESTRUN_DETAIL_STOP, GreaterEqual) TESTRUN_DETAIL_COMPARE
+#define TESTRUN_CHECK_NEAR TESTRUN_DETAIL_NEAR_OPEN(TESTRUN_DETAIL_STOP, Absolute) TESTRUN_DETAIL_NEAR
+#define TESTRUN_CHECK_NEAR_REL TESTRUN_DETAIL_NEAR_OPEN(TESTRUN_DETAIL_STOP, Relative) TESTRUN_DETAIL_NEAR
+#define TESTRUN_CHECK_THROWS TESTRUN_DETAIL_OPEN(check_throws, TESTRUN_DETAIL_STOP) TESTRUN_DETAIL_THROWS
+#define TESTRUN_CHECK_THROWS_AS TESTRUN_DETAIL_OPEN(check_throws_as, TESTRUN_DETAIL_STOP) TESTRUN_DETAIL_THROWS_AS
+#define TESTRUN_CHECK_THROWS_WITH TESTRUN_DETAIL_OPEN(check_throws_with, TESTRUN_DETAIL_STOP) TESTRUN_DETAIL_THROWS_WITH
+#define TESTRUN_CHECK_NOTHROW TESTRUN_DETAIL_OPEN(check_nothrow, TESTRUN_DETAIL_STOP) TESTRUN_DETAIL_THROWS
 
-#define TESTRUN_DETAIL_THROWS_WITH(mode, expression, text) \
-  ::testrun::checks::check_detail::check_throws_with(      \
-      mode, [&] { static_cast<void>(expression); }, #expression, (text), TESTRUN_HERE())
+#define TESTRUN_SOFT_CHECK TESTRUN_DETAIL_CONDITION_OPEN(TESTRUN_DETAIL_GO_ON) TESTRUN_DETAIL_CONDITION
+#define TESTRUN_SOFT_CHECK_EQ TESTRUN_DETAIL_COMPARE_OPEN(TESTRUN_DETAIL_GO_ON, Equal) TESTRUN_DETAIL_COMPARE
+#define TESTRUN_SOFT_CHECK_NE TESTRUN_DETAIL_COMPARE_OPEN(TESTRUN_DETAIL_GO_ON, NotEqual) TESTRUN_DETAIL_COMPARE
+#define TESTRUN_SOFT_CHECK_LT TESTRUN_DETAIL_COMPARE_OPEN(TESTRUN_DETAIL_GO_ON, Less) TESTRUN_DETAIL_COMPARE
+#define TESTRUN_SOFT_CHECK_LE TESTRUN_DETAIL_COMPARE_OPEN(TESTRUN_DETAIL_GO_ON, LessEqual) TESTRUN_DETAIL_COMPARE
+#define TESTRUN_SOFT_CHECK_GT TESTRUN_DETAIL_COMPARE_OPEN(TESTRUN_DETAIL_GO_ON, Greater) TESTRUN_DETAIL_COMPARE
+#define TESTRUN_SOFT_CHECK_GE TESTRUN_DETAIL_COMPARE_OPEN(TESTRUN_DETAIL_GO_ON, GreaterEqual) TESTRUN_DETAIL_COMPARE
+#define TESTRUN_SOFT_CHECK_NEAR TESTRUN_DETAIL_NEAR_OPEN(TESTRUN_DETAIL_GO_ON, Absolute) TESTRUN_DETAIL_NEAR
+#define TESTRUN_SOFT_CHECK_NEAR_REL TESTRUN_DETAIL_NEAR_OPEN(TESTRUN_DETAIL_GO_ON, Relative) TESTRUN_DETAIL_NEAR
+#define TESTRUN_SOFT_CHECK_THROWS TESTRUN_DETAIL_OPEN(check_throws, TESTRUN_DETAIL_GO_ON) TESTRUN_DETAIL_THROWS
+#define TESTRUN_SOFT_CHECK_THROWS_AS TESTRUN_DETAIL_OPEN(check_throws_as, TESTRUN_DETAIL_GO_ON) TESTRUN_DETAIL_THROWS_AS
+#define TESTRUN_SOFT_CHECK_THROWS_WITH \
+  TESTRUN_DETAIL_OPEN(check_throws_with, TESTRUN_DETAIL_GO_ON) TESTRUN_DETAIL_THROWS_WITH
+#define TESTRUN_SOFT_CHECK_NOTHROW TESTRUN_DETAIL_OPEN(check_nothrow, TESTRUN_DETAIL_GO_ON) TESTRUN_DETAIL_THROWS
 
-#define TESTRUN_DETAIL_NOTHROW(mode, ...)         \
-  ::testrun::checks::check_detail::check_nothrow( \
-      mode, [&] { static_cast<void>(__VA_ARGS__); }, #__VA_ARGS__, TESTRUN_HERE())
-
-#define TESTRUN_CHECK(...) TESTRUN_DETAIL_CONDITION(TESTRUN_DETAIL_STOP, __VA_ARGS__)
-#define TESTRUN_CHECK_EQ(left, right, ...) TESTRUN_DETAIL_COMPARE(TESTRUN_DETAIL_STOP, Equal, left, right, __VA_ARGS__)
-#define TESTRUN_CHECK_NE(left, right, ...) \
-  TESTRUN_DETAIL_COMPARE(TESTRUN_DETAIL_STOP, NotEqual, left, right, __VA_ARGS__)
-#define TESTRUN_CHECK_LT(left, right, ...) TESTRUN_DETAIL_COMPARE(TESTRUN_DETAIL_STOP, Less, left, right, __VA_ARGS__)
-#define TESTRUN_CHECK_LE(left, right, ...) \
-  TESTRUN_DETAIL_COMPARE(TESTRUN_DETAIL_STOP, LessEqual, left, right, __VA_ARGS__)
-#define TESTRUN_CHECK_GT(left, right, ...) \
-  TESTRUN_DETAIL_COMPARE(TESTRUN_DETAIL_STOP, Greater, left, right, __VA_ARGS__)
-#define TESTRUN_CHECK_GE(left, right, ...) \
-  TESTRUN_DETAIL_COMPARE(TESTRUN_DETAIL_STOP, GreaterEqual, left, right, __VA_ARGS__)
-#define TESTRUN_CHECK_NEAR(left, right, tolerance, ...) \
-  TESTRUN_DETAIL_NEAR(TESTRUN_DETAIL_STOP, Absolute, left, right, tolerance, __VA_ARGS__)
-#define TESTRUN_CHECK_NEAR_REL(left, right, tolerance, ...) \
-  TESTRUN_DETAIL_NEAR(TESTRUN_DETAIL_STOP, Relative, left, right, tolerance, __VA_ARGS__)
-#define TESTRUN_CHECK_THROWS(...) TESTRUN_DETAIL_THROWS(TESTRUN_DETAIL_STOP, __VA_ARGS__)
-#define TESTRUN_CHECK_THROWS_AS(expression, type) TESTRUN_DETAIL_THROWS_AS(TESTRUN_DETAIL_STOP, expression, type)
-#define TESTRUN_CHECK_THROWS_WITH(expression, text) TESTRUN_DETAIL_THROWS_WITH(TESTRUN_DETAIL_STOP, expression, text)
-#define TESTRUN_CHECK_NOTHROW(...) TESTRUN_DETAIL_NOTHROW(TESTRUN_DETAIL_STOP, __VA_ARGS__)
-
-#define TESTRUN_SOFT_CHECK(...) TESTRUN_DETAIL_CONDITION(TESTRUN_DETAIL_GO_ON, __VA_ARGS__)
-#define TESTRUN_SOFT_CHECK_EQ(left, right, ...) \
-  TESTRUN_DETAIL_COMPARE(TESTRUN_DETAIL_GO_ON, Equal, left, right, __VA_ARGS__)
-#define TESTRUN_SOFT_CHECK_NE(left, right, ...) \
-  TESTRUN_DETAIL_COMPARE(TESTRUN_DETAIL_GO_ON, NotEqual, left, right, __VA_ARGS__)
-#define TESTRUN_SOFT_CHECK_LT(left, right, ...) \
-  TESTRUN_DETAIL_COMPARE(TESTRUN_DETAIL_GO_ON, Less, left, right, __VA_ARGS__)
-#define TESTRUN_SOFT_CHECK_LE(left, right, ...) \
-  TESTRUN_DETAIL_COMPARE(TESTRUN_DETAIL_GO_ON, LessEqual, left, right, __VA_ARGS__)
-#define TESTRUN_SOFT_CHECK_GT(left, right, ...) \
-  TESTRUN_DETAIL_COMPARE(TESTRUN_DETAIL_GO_ON, Greater, left, right, __VA_ARGS__)
-#define TESTRUN_SOFT_CHECK_GE(left, right, ...) \
-  TESTRUN_DETAIL_COMPARE(TESTRUN_DETAIL_GO_ON, GreaterEqual, left, right, __VA_ARGS__)
-#define TESTRUN_SOFT_CHECK_NEAR(left, right, tolerance, ...) \
-  TESTRUN_DETAIL_NEAR(TESTRUN_DETAIL_GO_ON, Absolute, left, right, tolerance, __VA_ARGS__)
-#define TESTRUN_SOFT_CHECK_NEAR_REL(left, right, tolerance, ...) \
-  TESTRUN_DETAIL_NEAR(TESTRUN_DETAIL_GO_ON, Relative, left, right, tolerance, __VA_ARGS__)
-#define TESTRUN_SOFT_CHECK_THROWS(...) TESTRUN_DETAIL_THROWS(TESTRUN_DETAIL_GO_ON, __VA_ARGS__)
-#define TESTRUN_SOFT_CHECK_THROWS_AS(expression, type) TESTRUN_DETAIL_THROWS_AS(TESTRUN_DETAIL_GO_ON, expression, type)
-#define TESTRUN_SOFT_CHECK_THROWS_WITH(expression, text) \
-  TESTRUN_DETAIL_THROWS_WITH(TESTRUN_DETAIL_GO_ON, expression, text)
-#define TESTRUN_SOFT_CHECK_NOTHROW(...) TESTRUN_DETAIL_NOTHROW(TESTRUN_DETAIL_GO_ON, __VA_ARGS__)
-
-#define TESTRUN_CHECKED_INDEX(sequence, index) \
-  ::testrun::checks::check_detail::element_at((sequence), (index), TESTRUN_HERE())
+// The mode is unused: an index out of bounds stops in both families.
+#define TESTRUN_CHECKED_INDEX ::testrun::checks::check_detail::element_at(TESTRUN_HERE() TESTRUN_DETAIL_INDEX
+#define TESTRUN_DETAIL_INDEX(sequence, index) , (sequence), (index))
 
 #define TESTRUN_INFO(...) \
   const ::testrun::checks::ScopedContext TESTRUN_DETAIL_CONCAT(testrun_context_, __COUNTER__) { __VA_ARGS__ }
 
 #ifndef TESTRUN_NO_SHORT_MACROS
-#define CHECK(...) TESTRUN_CHECK(__VA_ARGS__)
-#define CHECK_EQ(...) TESTRUN_CHECK_EQ(__VA_ARGS__)
-#define CHECK_NE(...) TESTRUN_CHECK_NE(__VA_ARGS__)
-#define CHECK_LT(...) TESTRUN_CHECK_LT(__VA_ARGS__)
-#define CHECK_LE(...) TESTRUN_CHECK_LE(__VA_ARGS__)
-#define CHECK_GT(...) TESTRUN_CHECK_GT(__VA_ARGS__)
-#define CHECK_GE(...) TESTRUN_CHECK_GE(__VA_ARGS__)
-#define CHECK_NEAR(...) TESTRUN_CHECK_NEAR(__VA_ARGS__)
-#define CHECK_NEAR_REL(...) TESTRUN_CHECK_NEAR_REL(__VA_ARGS__)
-#define CHECK_THROWS(...) TESTRUN_CHECK_THROWS(__VA_ARGS__)
-#define CHECK_THROWS_AS(...) TESTRUN_CHECK_THROWS_AS(__VA_ARGS__)
-#define CHECK_THROWS_WITH(...) TESTRUN_CHECK_THROWS_WITH(__VA_ARGS__)
-#define CHECK_NOTHROW(...) TESTRUN_CHECK_NOTHROW(__VA_ARGS__)
-#define SOFT_CHECK(...) TESTRUN_SOFT_CHECK(__VA_ARGS__)
-#define SOFT_CHECK_EQ(...) TESTRUN_SOFT_CHECK_EQ(__VA_ARGS__)
-#define SOFT_CHECK_NE(...) TESTRUN_SOFT_CHECK_NE(__VA_ARGS__)
-#define SOFT_CHECK_LT(...) TESTRUN_SOFT_CHECK_LT(__VA_ARGS__)
-#define SOFT_CHECK_LE(...) TESTRUN_SOFT_CHECK_LE(__VA_ARGS__)
-#define SOFT_CHECK_GT(...) TESTRUN_SOFT_CHECK_GT(__VA_ARGS__)
-#define SOFT_CHECK_GE(...) TESTRUN_SOFT_CHECK_GE(__VA_ARGS__)
-#define SOFT_CHECK_NEAR(...) TESTRUN_SOFT_CHECK_NEAR(__VA_ARGS__)
-#define SOFT_CHECK_NEAR_REL(...) TESTRUN_SOFT_CHECK_NEAR_REL(__VA_ARGS__)
-#define SOFT_CHECK_THROWS(...) TESTRUN_SOFT_CHECK_THROWS(__VA_ARGS__)
-#define SOFT_CHECK_THROWS_AS(...) TESTRUN_SOFT_CHECK_THROWS_AS(__VA_ARGS__)
-#define SOFT_CHECK_THROWS_WITH(...) TESTRUN_SOFT_CHECK_THROWS_WITH(__VA_ARGS__)
-#define SOFT_CHECK_NOTHROW(...) TESTRUN_SOFT_CHECK_NOTHROW(__VA_ARGS__)
-#define CHECKED_INDEX(...) TESTRUN_CHECKED_INDEX(__VA_ARGS__)
+// Object-like too, so that a short check also stands at its own name.
+#define CHECK TESTRUN_CHECK
+#define CHECK_EQ TESTRUN_CHECK_EQ
+#define CHECK_NE TESTRUN_CHECK_NE
+#define CHECK_LT TESTRUN_CHECK_LT
+#define CHECK_LE TESTRUN_CHECK_LE
+#define CHECK_GT TESTRUN_CHECK_GT
+#define CHECK_GE TESTRUN_CHECK_GE
+#define CHECK_NEAR TESTRUN_CHECK_NEAR
+#define CHECK_NEAR_REL TESTRUN_CHECK_NEAR_REL
+#define CHECK_THROWS TESTRUN_CHECK_THROWS
+#define CHECK_THROWS_AS TESTRUN_CHECK_THROWS_AS
+#define CHECK_THROWS_WITH TESTRUN_CHECK_THROWS_WITH
+#define CHECK_NOTHROW TESTRUN_CHECK_NOTHROW
+#define SOFT_CHECK TESTRUN_SOFT_CHECK
+#define SOFT_CHECK_EQ TESTRUN_SOFT_CHECK_EQ
+#define SOFT_CHECK_NE TESTRUN_SOFT_CHECK_NE
+#define SOFT_CHECK_LT TESTRUN_SOFT_CHECK_LT
+#define SOFT_CHECK_LE TESTRUN_SOFT_CHECK_LE
+#define SOFT_CHECK_GT TESTRUN_SOFT_CHECK_GT
+#define SOFT_CHECK_GE TESTRUN_SOFT_CHECK_GE
+#define SOFT_CHECK_NEAR TESTRUN_SOFT_CHECK_NEAR
+#define SOFT_CHECK_NEAR_REL TESTRUN_SOFT_CHECK_NEAR_REL
+#define SOFT_CHECK_THROWS TESTRUN_SOFT_CHECK_THROWS
+#define SOFT_CHECK_THROWS_AS TESTRUN_SOFT_CHECK_THROWS_AS
+#define SOFT_CHECK_THROWS_WITH TESTRUN_SOFT_CHECK_THROWS_WITH
+#define SOFT_CHECK_NOTHROW TESTRUN_SOFT_CHECK_NOTHROW
+#define CHECKED_INDEX TESTRUN_CHECKED_INDEX
 #define INFO(...) TESTRUN_INFO(__VA_ARGS__)
 #endif
 
@@ -512,26 +502,26 @@ void fail_condition(OnFailure mode, const char* written, const char* last_writte
 }
 
 template <class E>
-void check_condition(OnFailure mode, const char* written, const char* last_written, PanicLocation where,
+void check_condition(OnFailure mode, PanicLocation where, const char* written, const char* last_written,
                      const E& outcome) {
   if (!static_cast<bool>(outcome)) fail_condition(mode, written, last_written, where, outcome, Message{});
 }
 
 // The second argument is the failure message; anything else there does not compile.
 template <class E, kinds::char_text M>
-void check_condition(OnFailure mode, const char* written, const char* last_written, PanicLocation where,
+void check_condition(OnFailure mode, PanicLocation where, const char* written, const char* last_written,
                      const E& outcome, const M& message) {
   if (!static_cast<bool>(outcome)) fail_condition(mode, written, last_written, where, outcome, message_of(message));
 }
 
 template <class Op, class L, class R>
-void check_compare(OnFailure mode, const L& left, const R& right, PanicLocation where) {
+void check_compare(OnFailure mode, PanicLocation where, const L& left, const R& right) {
   if (!compare_values<Op>(left, right))
     comparison_failed(mode, Op::SYMBOL, value_ref(left), value_ref(right), {}, where);
 }
 
 template <class Op, class L, class R, kinds::char_text M>
-void check_compare(OnFailure mode, const L& left, const R& right, PanicLocation where, const M& message) {
+void check_compare(OnFailure mode, PanicLocation where, const L& left, const R& right, const M& message) {
   if (!compare_values<Op>(left, right)) {
     comparison_failed(mode, Op::SYMBOL, value_ref(left), value_ref(right), message_of(message), where);
   }
@@ -569,12 +559,12 @@ void check_near_values(OnFailure mode, Bound bound, const L& left, const R& righ
 }
 
 template <class L, class R, class T>
-void check_near(OnFailure mode, Bound bound, const L& left, const R& right, const T& tolerance, PanicLocation where) {
+void check_near(OnFailure mode, PanicLocation where, Bound bound, const L& left, const R& right, const T& tolerance) {
   check_near_values(mode, bound, left, right, tolerance, where, Message{});
 }
 
 template <class L, class R, class T, kinds::char_text M>
-void check_near(OnFailure mode, Bound bound, const L& left, const R& right, const T& tolerance, PanicLocation where,
+void check_near(OnFailure mode, PanicLocation where, Bound bound, const L& left, const R& right, const T& tolerance,
                 const M& message) {
   check_near_values(mode, bound, left, right, tolerance, where, message_of(message));
 }
@@ -598,7 +588,7 @@ void no_exception_text(OnFailure mode, const char* written, kinds::TextSpan expe
 void unexpected_exception(OnFailure mode, const char* written, PanicLocation where);
 
 template <class Body>
-void check_throws(OnFailure mode, Body&& body, const char* written, PanicLocation where) {
+void check_throws(OnFailure mode, PanicLocation where, Body&& body, const char* written) {
   try {
     body();
   } catch (...) {
@@ -608,8 +598,13 @@ void check_throws(OnFailure mode, Body&& body, const char* written, PanicLocatio
   nothing_thrown(mode, "expression throws", written, where);
 }
 
+// The type CHECK_THROWS_AS expects, as an argument: the call is opened before it is known.
+template <class Expected>
+struct Expecting {};
+
 template <class Expected, class Body>
-void check_throws_as(OnFailure mode, Body&& body, const char* written, const char* type_written, PanicLocation where) {
+void check_throws_as(OnFailure mode, PanicLocation where, Expecting<Expected>, Body&& body, const char* written,
+                     const char* type_written) {
   try {
     body();
   } catch (const Expected&) {
@@ -623,7 +618,7 @@ void check_throws_as(OnFailure mode, Body&& body, const char* written, const cha
 }
 
 template <class Body, kinds::char_text Text>
-void check_throws_with(OnFailure mode, Body&& body, const char* written, const Text& expected, PanicLocation where) {
+void check_throws_with(OnFailure mode, PanicLocation where, Body&& body, const char* written, const Text& expected) {
   try {
     body();
   } catch (...) {
@@ -634,7 +629,7 @@ void check_throws_with(OnFailure mode, Body&& body, const char* written, const T
 }
 
 template <class Body>
-void check_nothrow(OnFailure mode, Body&& body, const char* written, PanicLocation where) {
+void check_nothrow(OnFailure mode, PanicLocation where, Body&& body, const char* written) {
   try {
     body();
   } catch (...) {
@@ -646,7 +641,7 @@ void check_nothrow(OnFailure mode, Body&& body, const char* written, PanicLocati
 [[noreturn]] void index_out_of_bounds(std::size_t length, std::size_t index, PanicLocation where);
 
 template <class Sequence>
-decltype(auto) element_at(Sequence& sequence, std::size_t index, PanicLocation where) {
+decltype(auto) element_at(PanicLocation where, Sequence& sequence, std::size_t index) {
   std::size_t length = 0;
   if constexpr (kinds::is_array<Sequence>) {
     length = kinds::extent<Sequence>;

@@ -83,12 +83,18 @@ using Panic = ::testrun::Panic;
 [[noreturn]] void panic_with(const char* message, std::size_t size, PanicLocation location);
 
 // Raises a panic with a text message: a C string, or a std::string, std::string_view or
-// anything else with data() and size() over chars.
-template <kinds::char_text Message>
-[[noreturn]] void panic(const Message& message, PanicLocation location = TESTRUN_CALLER_LOCATION) {
-  const kinds::TextSpan text = kinds::span_of(message);
-  panic_with(text.data, text.size, location);
-}
+// anything else with data() and size() over chars. The position is that of the call's
+// opening parenthesis. panic is an object so that both compilers agree on it: g++ and
+// clang++ place a call of operator() there alike, while clang++ places a plain function's
+// call at the start of the called name.
+struct PanicRaiser {
+  template <kinds::char_text Message>
+  [[noreturn]] void operator()(const Message& message, PanicLocation location = TESTRUN_CALLER_LOCATION) const {
+    const kinds::TextSpan text = kinds::span_of(message);
+    panic_with(text.data, text.size, location);
+  }
+};
+inline constexpr PanicRaiser panic{};
 
 // Tells the panic machinery that the calling thread caught a panic; the thread's panic
 // count goes back down.
