@@ -135,6 +135,8 @@ Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
     for (int* end : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]}) close_descriptor(*end);
     return Unexpected<IoError>(std::move(error));
   }
+  // The reader goes before the child exists, so that even its first write finds it gone.
+  if (request.output == ChildOutput::BrokenPipe) close_descriptor(out[0]);
   int controller = -1;
   const pid_t pid = terminal ? ::forkpty(&controller, nullptr, nullptr, nullptr) : ::fork();
   if (pid < 0) {
@@ -179,8 +181,6 @@ Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
   close_descriptor(in[0]);
   close_descriptor(out[1]);
   close_descriptor(err[1]);
-  // The reader goes before the child can write anything.
-  if (request.output == ChildOutput::BrokenPipe) close_descriptor(out[0]);
 
   ChildResult result;
   std::optional<Clock::time_point> deadline;

@@ -126,6 +126,8 @@ Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
     startup.hStdOutput = output_pipe ? out[1] : request.output == ChildOutput::File ? out_file : nullptr;
     startup.hStdError = err_file != nullptr ? err_file : err[1];
   }
+  // The reader goes before the child exists, so that even its first write finds it gone.
+  if (request.output == ChildOutput::BrokenPipe) close_handle(out[0]);
   std::wstring line = command_line(request);
   std::wstring environment = environment_block(request.environment);
   PROCESS_INFORMATION process{};
@@ -139,8 +141,6 @@ Expected<ChildResult, IoError> run_child(const ChildRequest& request) {
   close_handle(err[1]);
   close_handle(out_file);
   close_handle(err_file);
-  // The reader goes before the child can write anything.
-  if (request.output == ChildOutput::BrokenPipe) close_handle(out[0]);
 
   ChildResult result;
   std::thread out_reader;

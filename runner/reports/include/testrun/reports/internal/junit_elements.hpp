@@ -84,7 +84,7 @@ void end_suite(XmlWriter<Out>& xml) {
 // system-err, the end tags and a line feed.
 template <class Out, class Content>
 void fixed_form_suites(XmlWriter<Out>& xml, std::uint64_t failures, std::uint64_t tests, std::uint64_t skipped,
-                      Content&& content) {
+                       Content&& content) {
   {
     auto suites = xml.element(names::TESTSUITES);
     auto suite = detail::open_suite(xml, TagEnd::Spaced);
