@@ -101,6 +101,9 @@ struct FailedWithMessage {
 // checks::skip, whose reason is then the test's ignore_message.
 struct Ignored {
   bool skipped_by_body = false;
+  // The body's reason, on its way from the thread that ran the body to the record, which
+  // takes it when the test is joined.
+  std::optional<std::string> reason = std::nullopt;
 };
 struct Measured {
   BenchSummary summary;
