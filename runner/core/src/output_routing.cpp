@@ -1,16 +1,8 @@
 #include "testrun/runner/internal/output_routing.hpp"
 
-#include <utility>
-
 #include "testrun/checks/capture.hpp"
 
 namespace testrun::runner {
-
-RoutedOutput::RoutedOutput(std::shared_ptr<checks::CaptureBuffer> buffer) {
-  checks::install_capture_streams();
-  previous_ = checks::set_output_capture(std::move(buffer));
-  routed_ = true;
-}
 
 RoutedOutput::~RoutedOutput() {
   try {
@@ -20,12 +12,6 @@ RoutedOutput::~RoutedOutput() {
     // back (out of memory); its output then reaches the console.
     (void)checks::set_output_capture(nullptr);
   }
-}
-
-void RoutedOutput::restore() {
-  if (!routed_) return;
-  routed_ = false;
-  (void)checks::set_output_capture(std::move(previous_));
 }
 
 }  // namespace testrun::runner

@@ -60,7 +60,10 @@ void send_result(const ResultSender& sender, model::CompletedTest completed, std
 void deliver_thread_end(void* context) noexcept {
   CaseJob& job = *static_cast<CaseJob*>(context);
   try {
-    model::CompletedTest completed{job.id, {}, model::Failed{}, std::nullopt,
+    model::CompletedTest completed{job.id,
+                                   {},
+                                   model::Failed{},
+                                   std::nullopt,
                                    job.capture != nullptr ? job.capture->take() : platform::ByteBuffer()};
     completed.verdict = model::FailedWithMessage{std::string(THREAD_EXITED)};
     (void)queue_result(job.sender, completed, job.test.name);
@@ -69,9 +72,7 @@ void deliver_thread_end(void* context) noexcept {
   }
 }
 
-ResultDelivery::~ResultDelivery() {
-  if (!sent_) deliver_failure(THREAD_EXITED);
-}
+void ResultDelivery::deliver_thread_exit() noexcept { deliver_failure(THREAD_EXITED); }
 
 void ResultDelivery::deliver(model::TestVerdict verdict, std::optional<model::Duration> exec_time,
                              std::optional<model::Duration> run_time, std::optional<model::PanicNote> panic) {
@@ -91,10 +92,6 @@ void ResultDelivery::deliver_failure(std::string_view reason) noexcept {
     // Failed all the same; the reason needs memory that is not there.
   }
   (void)queue_result(job_.sender, completed, job_.test.name);
-}
-
-platform::ByteBuffer ResultDelivery::take_output() noexcept {
-  return buffer_ != nullptr ? buffer_->take() : platform::ByteBuffer();
 }
 
 }  // namespace testrun::runner

@@ -22,7 +22,9 @@ public:
   ResultDelivery& operator=(const ResultDelivery&) = delete;
   // Reached with nothing sent only when the thread ends mid-test (pthread_exit unwinds
   // through here).
-  ~ResultDelivery();
+  ~ResultDelivery() {
+    if (!sent_) deliver_thread_exit();
+  }
 
   // Where the test's printed output is, once there is a buffer.
   void watch(std::shared_ptr<checks::CaptureBuffer> buffer) noexcept { buffer_ = std::move(buffer); }
@@ -35,7 +37,8 @@ public:
   void deliver_failure(std::string_view reason) noexcept;
 
 private:
-  platform::ByteBuffer take_output() noexcept;
+  void deliver_thread_exit() noexcept;
+  platform::ByteBuffer take_output() noexcept { return buffer_ != nullptr ? buffer_->take() : platform::ByteBuffer(); }
 
   CaseJob& job_;
   std::shared_ptr<checks::CaptureBuffer> buffer_;
