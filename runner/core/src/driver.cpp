@@ -17,10 +17,10 @@
 #include "testrun/reports/run_log.hpp"
 #include "testrun/reports/sink_factory.hpp"
 #include "testrun/reports/tee_sink.hpp"
-#include "testrun/runner/internal/execution.hpp"
 #include "testrun/runner/internal/exits.hpp"
 #include "testrun/runner/internal/result_channel.hpp"
 #include "testrun/runner/internal/selection.hpp"
+#include "testrun/runner/internal/worker_spawn.hpp"
 #include "testrun/terminal/terminal.hpp"
 #include "testrun/text/utf8.hpp"
 
@@ -143,7 +143,7 @@ platform::IoStatus report_timeouts(Run& run, std::vector<RunningEntry>& running,
   for (RunningEntry& entry : running) {
     if (entry.warned || entry.deadline > now) continue;
     entry.warned = true;
-    if (auto error = run.sink.report_timeout(entry.worker.job->test)) return error;
+    if (auto error = run.sink.report_timeout(*entry.worker.test)) return error;
   }
   return std::nullopt;
 }

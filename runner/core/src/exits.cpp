@@ -14,7 +14,7 @@
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/process_identity.hpp"
 #include "testrun/platform/standard_streams.hpp"
-#include "testrun/runner/internal/execution.hpp"
+#include "testrun/runner/internal/running_test.hpp"
 
 namespace testrun::runner {
 namespace {

@@ -1,5 +1,6 @@
 // Running one test: verdict rules, worker threads, capture.
-#include "testrun/runner/internal/execution.hpp"
+#include "testrun/runner/internal/verdict_rule.hpp"
+#include "testrun/runner/internal/worker_spawn.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "testrun/checks/panic.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/panic_report.hpp"
+#include "testrun/checks/skip_signal.hpp"
 #include "testrun/platform/internal/system_thread_name.hpp"
 
 namespace testrun::runner {
@@ -126,6 +128,30 @@ TEST(RunCase, IgnoredAndSkippedTestsNeverRun) {
     EXPECT_FALSE(completed.exec_time.has_value());
     EXPECT_EQ(completed.captured_output, "");
     EXPECT_FALSE(ran);
+  }
+}
+
+// The record stays with the handle while the test runs and the result comes without it; the
+// join puts it in, with the reason of a body that skipped in place of the record's own.
+TEST(RunCase, TheJoinGivesTheResultTheRecordWithTheBodysSkipReason) {
+  struct Case {
+    std::optional<std::string> reason;
+    std::optional<std::string> expected_message;
+  };
+  for (const Case& c : std::vector<Case>{{"not on this host", "not on this host"}, {std::nullopt, std::nullopt}}) {
+    ResultReceiver receiver;
+    model::TestCase test = make_test("skipping", [&]() -> std::optional<std::string> { throw checks::Skip{c.reason}; });
+    test.ignore_message = "marked";
+    auto handle = run_case({model::RunSettings{}, false, receiver.sender()}, 1, std::move(test));
+    model::CompletedTest completed = receiver.recv();
+    EXPECT_EQ(completed.test.name, "");
+    ASSERT_NE(handle.test, nullptr);
+    EXPECT_EQ(handle.test->name, "skipping");
+    EXPECT_EQ(handle.test->ignore_message, "marked");
+    join_worker(std::move(handle), completed);
+    EXPECT_EQ(completed.test.name, "skipping");
+    EXPECT_EQ(completed.test.ignore_message, c.expected_message);
+    EXPECT_EQ(verdict_text(completed.verdict), "Ignored");
   }
 }
 
