@@ -8,6 +8,8 @@
 #include <string>
 
 #include "testrun/checks/capture.hpp"
+#include "testrun/core/internal/execution.hpp"
+#include "testrun/core/internal/result_channel.hpp"
 #include "testrun/model/test_case.hpp"
 #include "testrun/platform/output_file.hpp"
 #include "testrun/reports/internal/console_options.hpp"
@@ -16,8 +18,6 @@
 #include "testrun/reports/internal/pretty_sink.hpp"
 #include "testrun/reports/internal/terse_sink.hpp"
 #include "testrun/reports/run_log.hpp"
-#include "testrun/runner/internal/execution.hpp"
-#include "testrun/runner/internal/result_channel.hpp"
 #include "testrun/terminal/terminal.hpp"
 
 namespace {

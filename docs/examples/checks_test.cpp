@@ -1,6 +1,6 @@
 // The checks of the guide's page on writing checks. The tests whose names start with
 // `fails_` fail on purpose: the page shows what they print.
-#include <testrun/checks/debug_text.hpp>
+#include <testrun/debug_text.hpp>
 #include <testrun/testrun.hpp>
 
 #include <map>

@@ -1,4 +1,4 @@
-#include "testrun/checks/check.hpp"
+#include "testrun/check.hpp"
 
 #include <exception>
 #include <optional>
@@ -6,10 +6,10 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/failure_texts.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/test_body.hpp"
+#include "testrun/debug_text.hpp"
 #include "testrun/platform/type_names.hpp"
 
 namespace testrun::checks::check_detail {

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/failure_texts.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/position_text.hpp"
+#include "testrun/debug_text.hpp"
 
 namespace testrun::checks {
 namespace {

@@ -1,4 +1,4 @@
-#include "testrun/checks/debug_text.hpp"
+#include "testrun/debug_text.hpp"
 
 #include <charconv>
 #include <cstdint>

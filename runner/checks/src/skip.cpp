@@ -1,4 +1,4 @@
-#include "testrun/checks/skip.hpp"
+#include "testrun/skip.hpp"
 
 #include <string>
 

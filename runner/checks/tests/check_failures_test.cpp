@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "test_support/quiet_panics.hpp"
-#include "testrun/checks/check.hpp"
+#include "testrun/check.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/test_body.hpp"
 

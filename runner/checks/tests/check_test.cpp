@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "test_support/quiet_panics.hpp"
-#include "testrun/checks/check.hpp"
-#include "testrun/checks/debug_text.hpp"
+#include "testrun/check.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/termination.hpp"
+#include "testrun/debug_text.hpp"
 
 namespace {
 

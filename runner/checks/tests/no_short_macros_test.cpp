@@ -1,7 +1,7 @@
 // A file that also uses another library's CHECK: with TESTRUN_NO_SHORT_MACROS the short
 // forms stay undefined, and the prefixed ones work.
 #define TESTRUN_NO_SHORT_MACROS
-#include "testrun/checks/check.hpp"
+#include "testrun/check.hpp"
 #include "testrun/checks/panic_hook.hpp"
 
 #include <gtest/gtest.h>

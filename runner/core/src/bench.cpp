@@ -1,4 +1,4 @@
-#include "testrun/runner/bench.hpp"
+#include "testrun/core/bench.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "testrun/runner/internal/capture_flush.hpp"
+#include "testrun/core/internal/capture_flush.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "testrun/runner/driver.hpp"
+#include "testrun/core/driver.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -6,9 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/failure_texts.hpp"
 #include "testrun/checks/panic_hook.hpp"
+#include "testrun/core/exits.hpp"
+#include "testrun/core/internal/execution.hpp"
+#include "testrun/core/internal/result_channel.hpp"
+#include "testrun/core/internal/selection.hpp"
+#include "testrun/debug_text.hpp"
 #include "testrun/model/environment.hpp"
 #include "testrun/platform/io_error.hpp"
 #include "testrun/platform/output_file.hpp"
@@ -16,10 +20,6 @@
 #include "testrun/reports/run_log.hpp"
 #include "testrun/reports/sink_factory.hpp"
 #include "testrun/reports/tee_sink.hpp"
-#include "testrun/runner/internal/execution.hpp"
-#include "testrun/runner/internal/exits.hpp"
-#include "testrun/runner/internal/result_channel.hpp"
-#include "testrun/runner/internal/selection.hpp"
 #include "testrun/terminal/terminal.hpp"
 #include "testrun/text/utf8.hpp"
 

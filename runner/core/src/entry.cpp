@@ -1,13 +1,13 @@
-#include "testrun/runner/entry.hpp"
+#include "testrun/core/entry.hpp"
 
-#include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic_hook.hpp"
+#include "testrun/core/exits.hpp"
+#include "testrun/core/runner_main.hpp"
+#include "testrun/debug_text.hpp"
 #include "testrun/platform/arguments.hpp"
 #include "testrun/platform/fatal_ends.hpp"
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/standard_streams.hpp"
-#include "testrun/runner/internal/exits.hpp"
-#include "testrun/runner/runner_main.hpp"
 #include "testrun/text/utf8.hpp"
 
 namespace testrun::runner {

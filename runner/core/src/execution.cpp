@@ -1,4 +1,4 @@
-#include "testrun/runner/internal/execution.hpp"
+#include "testrun/core/internal/execution.hpp"
 
 #include <chrono>
 #include <exception>
@@ -8,12 +8,14 @@
 #include <utility>
 
 #include "testrun/checks/capture.hpp"
-#include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/position_text.hpp"
 #include "testrun/checks/skip_signal.hpp"
 #include "testrun/checks/stream_state.hpp"
 #include "testrun/checks/test_body.hpp"
+#include "testrun/core/bench.hpp"
+#include "testrun/core/exits.hpp"
+#include "testrun/debug_text.hpp"
 #include "testrun/model/environment.hpp"
 #include "testrun/model/numbers.hpp"
 #include "testrun/platform/backtrace.hpp"
@@ -24,8 +26,6 @@
 #include "testrun/platform/thread.hpp"
 #include "testrun/platform/thread_end_watch.hpp"
 #include "testrun/platform/type_names.hpp"
-#include "testrun/runner/bench.hpp"
-#include "testrun/runner/internal/exits.hpp"
 
 namespace testrun::runner {
 namespace {

@@ -1,4 +1,4 @@
-#include "testrun/runner/internal/exits.hpp"
+#include "testrun/core/exits.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -8,13 +8,13 @@
 #include <string>
 
 #include "testrun/checks/panic_report.hpp"
+#include "testrun/core/internal/execution.hpp"
 #include "testrun/platform/fatal_ends.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/process_identity.hpp"
 #include "testrun/platform/standard_streams.hpp"
-#include "testrun/runner/internal/execution.hpp"
 
 namespace testrun::runner {
 namespace {

@@ -1,4 +1,4 @@
-#include "testrun/runner/internal/farm_files.hpp"
+#include "testrun/core/internal/farm_files.hpp"
 
 #include <filesystem>
 #include <system_error>

@@ -1,13 +1,13 @@
-#include "testrun/runner/internal/listing.hpp"
+#include "testrun/core/internal/listing.hpp"
 
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
 
+#include "testrun/core/internal/selection.hpp"
 #include "testrun/reports/run_log.hpp"
 #include "testrun/reports/sink_factory.hpp"
-#include "testrun/runner/internal/selection.hpp"
 
 namespace testrun::runner {
 

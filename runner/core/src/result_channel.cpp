@@ -1,4 +1,4 @@
-#include "testrun/runner/internal/result_channel.hpp"
+#include "testrun/core/internal/result_channel.hpp"
 
 #include <cstddef>
 #include <type_traits>

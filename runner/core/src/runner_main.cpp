@@ -1,19 +1,19 @@
-#include "testrun/runner/runner_main.hpp"
+#include "testrun/core/runner_main.hpp"
 
 #include <utility>
 
 #include "testrun/checks/capture.hpp"
 #include "testrun/checks/panic_hook.hpp"
+#include "testrun/core/driver.hpp"
+#include "testrun/core/exits.hpp"
+#include "testrun/core/internal/capture_flush.hpp"
+#include "testrun/core/internal/farm_files.hpp"
+#include "testrun/core/internal/listing.hpp"
 #include "testrun/model/build_farm.hpp"
 #include "testrun/model/cli.hpp"
 #include "testrun/platform/fatal_ends.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
-#include "testrun/runner/driver.hpp"
-#include "testrun/runner/internal/capture_flush.hpp"
-#include "testrun/runner/internal/exits.hpp"
-#include "testrun/runner/internal/farm_files.hpp"
-#include "testrun/runner/internal/listing.hpp"
 
 namespace testrun::runner {
 namespace {

@@ -1,12 +1,12 @@
-#include "testrun/runner/internal/selection.hpp"
+#include "testrun/core/internal/selection.hpp"
 
 #include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
-#include "testrun/checks/panic.hpp"
-#include "testrun/runner/bench.hpp"
+#include "testrun/core/bench.hpp"
+#include "testrun/panic.hpp"
 
 namespace testrun::runner {
 namespace {

@@ -1,8 +1,8 @@
-#include "testrun/runner/internal/shuffle.hpp"
+#include "testrun/core/internal/shuffle.hpp"
 
 #include <utility>
 
-#include "testrun/runner/internal/siphash.hpp"
+#include "testrun/core/internal/siphash.hpp"
 
 namespace testrun::runner {
 

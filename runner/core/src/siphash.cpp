@@ -1,4 +1,4 @@
-#include "testrun/runner/internal/siphash.hpp"
+#include "testrun/core/internal/siphash.hpp"
 
 #include <bit>
 

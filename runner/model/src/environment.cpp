@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "testrun/checks/panic.hpp"
 #include "testrun/model/numbers.hpp"
+#include "testrun/panic.hpp"
 #include "testrun/platform/environment.hpp"
 #include "testrun/platform/processors.hpp"
 

@@ -1,6 +1,6 @@
 // The run driver with a recording sink: event order, the parallel warning, fail-fast, I/O
 // errors and the tally.
-#include "testrun/runner/driver.hpp"
+#include "testrun/core/driver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 
 #include "test_support/files.hpp"
 #include "testrun/checks/capture.hpp"
+#include "testrun/core/bench.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
-#include "testrun/runner/bench.hpp"
 
-#include "testrun/checks/panic.hpp"
+#include "testrun/panic.hpp"
 
 namespace testrun::runner {
 namespace {

@@ -1,5 +1,5 @@
 // Running one test: verdict rules, worker threads, capture.
-#include "testrun/runner/internal/execution.hpp"
+#include "testrun/core/internal/execution.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "testrun/checks/capture.hpp"
-#include "testrun/checks/panic.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/panic_report.hpp"
+#include "testrun/panic.hpp"
 #include "testrun/platform/internal/system_thread_name.hpp"
 
 namespace testrun::runner {

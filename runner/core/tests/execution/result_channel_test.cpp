@@ -1,5 +1,5 @@
 // The queue that carries finished tests from their worker threads to the driver.
-#include "testrun/runner/internal/result_channel.hpp"
+#include "testrun/core/internal/result_channel.hpp"
 
 #include <gtest/gtest.h>
 

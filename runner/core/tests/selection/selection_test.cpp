@@ -1,10 +1,10 @@
-#include "testrun/runner/internal/selection.hpp"
+#include "testrun/core/internal/selection.hpp"
 
 #include <gtest/gtest.h>
 
 #include "registry_fixture.hpp"
 #include "testrun/checks/panic_hook.hpp"
-#include "testrun/runner/bench.hpp"
+#include "testrun/core/bench.hpp"
 
 namespace testrun::runner {
 namespace {

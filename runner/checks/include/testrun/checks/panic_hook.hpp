@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "testrun/checks/panic.hpp"
+#include "testrun/panic.hpp"
 
 namespace testrun::checks {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "testrun/checks/check_failures.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/detail/check_failures.hpp"
+#include "testrun/panic.hpp"
 
 namespace testrun::checks {
 

@@ -10,7 +10,7 @@
 #include <source_location>
 #endif
 
-#include "testrun/checks/type_kinds.hpp"
+#include "testrun/detail/type_kinds.hpp"
 
 namespace testrun::checks {
 

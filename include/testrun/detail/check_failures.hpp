@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "testrun/checks/debug_writer.hpp"
-#include "testrun/checks/type_kinds.hpp"
+#include "testrun/detail/debug_writer.hpp"
+#include "testrun/detail/type_kinds.hpp"
 
 namespace testrun::checks {
 

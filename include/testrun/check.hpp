@@ -47,10 +47,10 @@
 #include <source_location>
 #endif
 
-#include "testrun/checks/check_failures.hpp"
-#include "testrun/checks/debug_writer.hpp"
-#include "testrun/checks/panic.hpp"
-#include "testrun/checks/type_kinds.hpp"
+#include "testrun/detail/check_failures.hpp"
+#include "testrun/detail/debug_writer.hpp"
+#include "testrun/detail/type_kinds.hpp"
+#include "testrun/panic.hpp"
 
 // Where the expanding macro stands: with g++ the line and the column of the outermost
 // macro invocation's name, which the registered tests' reported positions rely on. g++ 12

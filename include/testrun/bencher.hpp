@@ -2,7 +2,7 @@
 // What a benchmark body is handed: TESTRUN_BENCH(name, bencher) { bencher.iter([&] { ... }); }
 #include <cstdint>
 
-#include "testrun/checks/type_kinds.hpp"
+#include "testrun/detail/type_kinds.hpp"
 
 namespace testrun::model {
 struct BenchSummary;

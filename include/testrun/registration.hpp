@@ -47,10 +47,10 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "testrun/checks/check.hpp"
-#include "testrun/checks/skip.hpp"
-#include "testrun/checks/type_kinds.hpp"
-#include "testrun/runner/bencher.hpp"
+#include "testrun/bencher.hpp"
+#include "testrun/check.hpp"
+#include "testrun/detail/type_kinds.hpp"
+#include "testrun/skip.hpp"
 
 namespace testrun {
 
@@ -78,7 +78,7 @@ Attribute should_panic(const Expected& expected) {
   return {Attribute::Kind::ShouldPanic, text.data, text.size};
 }
 
-// Ends the running test's body; it is reported ignored with the reason (see checks/skip.hpp).
+// Ends the running test's body; it is reported ignored with the reason (see skip.hpp).
 using checks::skip;
 
 // One row of a table test: the value the body receives and, optionally, the label that

@@ -33,7 +33,7 @@
 #include <cstddef>
 #include <iosfwd>
 
-#include "testrun/checks/type_kinds.hpp"
+#include "testrun/detail/type_kinds.hpp"
 
 // std::tuple_size is all that rule 9 needs of <utility>, which is large; libstdc++ declares
 // it exactly so, and other libraries get the header itself.

@@ -12,11 +12,11 @@
 #include <variant>
 
 #include "testrun/checks/capture.hpp"
+#include "testrun/core/internal/result_channel.hpp"
 #include "testrun/model/settings.hpp"
 #include "testrun/model/test_case.hpp"
 #include "testrun/platform/expected.hpp"
 #include "testrun/platform/thread.hpp"
-#include "testrun/runner/internal/result_channel.hpp"
 
 namespace testrun::runner {
 

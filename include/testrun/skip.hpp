@@ -4,7 +4,7 @@
 // reason instead of passed or failed.
 #include <cstddef>
 
-#include "testrun/checks/type_kinds.hpp"
+#include "testrun/detail/type_kinds.hpp"
 
 namespace testrun::checks {
 

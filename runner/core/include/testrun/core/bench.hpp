@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "testrun/bencher.hpp"
 #include "testrun/model/test_case.hpp"
-#include "testrun/runner/bencher.hpp"
 
 namespace testrun::runner {
 

@@ -7,14 +7,14 @@
 #include <tuple>
 #include <vector>
 
-#include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/panic_report.hpp"
 #include "testrun/checks/position_text.hpp"
+#include "testrun/core/bench.hpp"
+#include "testrun/core/entry.hpp"
+#include "testrun/core/exits.hpp"
+#include "testrun/debug_text.hpp"
 #include "testrun/platform/standard_streams.hpp"
-#include "testrun/runner/bench.hpp"
-#include "testrun/runner/entry.hpp"
-#include "testrun/runner/internal/exits.hpp"
 #include "testrun/text/utf8.hpp"
 
 namespace testrun {

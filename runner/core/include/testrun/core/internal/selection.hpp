@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "testrun/core/internal/shuffle.hpp"
 #include "testrun/model/settings.hpp"
 #include "testrun/model/test_case.hpp"
-#include "testrun/runner/internal/shuffle.hpp"
 
 namespace testrun::runner {
 

@@ -9,7 +9,7 @@
 // The rules that pick a value's text are in debug_writer.hpp.
 #include <string>
 
-#include "testrun/checks/debug_writer.hpp"
+#include "testrun/detail/debug_writer.hpp"
 
 namespace testrun::checks {
 
