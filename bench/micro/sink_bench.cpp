@@ -136,12 +136,12 @@ void BM_captured_line(benchmark::State& state) {
 // body, verdict, captured bytes copied out, result sent (and received here). The difference
 // between the two is what capturing one printed line adds to a test.
 void execute(benchmark::State& state, testrun::model::TestFn body) {
-  testrun::runner::ResultReceiver receiver;
-  const testrun::runner::ResultSender sender = receiver.sender();
+  testrun::core::ResultReceiver receiver;
+  const testrun::core::ResultSender sender = receiver.sender();
   testrun::model::CompletedTest prototype = passing_test();
   prototype.test.body = testrun::model::PlainTest{std::move(body)};
   for (auto _ : state) {
-    testrun::runner::execute_case({0, prototype.test, false, std::nullopt, sender});
+    testrun::core::execute_case({0, prototype.test, false, std::nullopt, sender});
     testrun::model::CompletedTest completed = receiver.recv();
     benchmark::DoNotOptimize(completed.captured_output.data());
   }

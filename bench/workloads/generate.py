@@ -62,7 +62,7 @@ PEER = {
     "doctest": ("#include <doctest/doctest.h>\n", 'TEST_CASE("{name}")', "REQUIRE({a} == {b});"),
 }
 
-CHECK_OURS = 'if (!({a} == {b})) testrun::checks::panic("assertion `left == right` failed");'
+CHECK_OURS = 'if (!({a} == {b})) testrun::panic("assertion `left == right` failed");'
 CHECK_FLOOR = "if (!({a} == {b})) check_failed();"
 
 
@@ -148,7 +148,7 @@ int main() {
   std::vector<const testrun::model::TestCase*> table;
   table.reserve(REGISTRY.size());
   for (const testrun::model::TestCase& test : REGISTRY) table.push_back(&test);
-  testrun::runner::run_static_tests(table);
+  testrun::core::run_static_tests(table);
   return 0;
 }
 """)

@@ -89,7 +89,7 @@ struct Point {
 };
 
 std::string debug_text(const Point& point) {
-  using testrun::checks::debug_text_of;
+  using testrun::debug_text_of;
   return "(" + debug_text_of(point.x) + ", " + debug_text_of(point.y) + ")";
 }
 

@@ -8,7 +8,7 @@ namespace testrun::model {
 struct BenchSummary;
 }  // namespace testrun::model
 
-namespace testrun::runner {
+namespace testrun {
 
 // Handed to a benchmark function; the function calls iter() with the routine to measure.
 class Bencher {
@@ -24,8 +24,8 @@ public:
   // per-iteration statistics. Only the first call counts in measure mode.
   template <class Routine>
   void iter(Routine&& routine) {
-    using Target = typename checks::kinds::RemoveReference<Routine>::type;  // const stays const
-    if constexpr (checks::kinds::is_function<Target>) {
+    using Target = typename detail::kinds::RemoveReference<Routine>::type;  // const stays const
+    if constexpr (detail::kinds::is_function<Target>) {
       Target* function = &routine;
       iter_erased([](void* target) { (*static_cast<Target**>(target))(); }, &function);
     } else {
@@ -47,4 +47,4 @@ private:
   model::BenchSummary* summary_ = nullptr;
 };
 
-}  // namespace testrun::runner
+}  // namespace testrun

@@ -70,13 +70,12 @@
 #define TESTRUN_SOURCE_PATH TESTRUN_HERE_FILE()
 #endif
 
-#define TESTRUN_HERE() \
-  (::testrun::checks::PanicLocation{TESTRUN_SOURCE_PATH, TESTRUN_HERE_LINE(), TESTRUN_HERE_COLUMN()})
+#define TESTRUN_HERE() (::testrun::PanicLocation{TESTRUN_SOURCE_PATH, TESTRUN_HERE_LINE(), TESTRUN_HERE_COLUMN()})
 
 #define TESTRUN_DETAIL_CONCAT_INNER(a, b) a##b
 #define TESTRUN_DETAIL_CONCAT(a, b) TESTRUN_DETAIL_CONCAT_INNER(a, b)
-#define TESTRUN_DETAIL_STOP ::testrun::checks::OnFailure::Stop
-#define TESTRUN_DETAIL_GO_ON ::testrun::checks::OnFailure::Continue
+#define TESTRUN_DETAIL_STOP ::testrun::detail::OnFailure::Stop
+#define TESTRUN_DETAIL_GO_ON ::testrun::detail::OnFailure::Continue
 
 // The text of the last of a check's macro arguments as written, which is its message when
 // it has one: the condition's text is then the whole text without it, with nothing to
@@ -117,37 +116,37 @@
 
 // `Decomposer{} <= a == b` is (Decomposer{} <= a) == b on purpose, which -Wparentheses
 // would question in every check.
-#define TESTRUN_DETAIL_CONDITION(mode, ...)                                                                  \
-  do {                                                                                                       \
-    _Pragma("GCC diagnostic push")                                                                           \
-        _Pragma("GCC diagnostic ignored \"-Wparentheses\"")::testrun::checks::check_detail::check_condition( \
-            mode, #__VA_ARGS__, TESTRUN_DETAIL_LAST_TEXT(__VA_ARGS__), TESTRUN_HERE(),                       \
-            ::testrun::checks::check_detail::Decomposer{} <= __VA_ARGS__);                                   \
-    _Pragma("GCC diagnostic pop")                                                                            \
+#define TESTRUN_DETAIL_CONDITION(mode, ...)                                                    \
+  do {                                                                                         \
+    _Pragma("GCC diagnostic push")                                                             \
+        _Pragma("GCC diagnostic ignored \"-Wparentheses\"")::testrun::detail::check_condition( \
+            mode, #__VA_ARGS__, TESTRUN_DETAIL_LAST_TEXT(__VA_ARGS__), TESTRUN_HERE(),         \
+            ::testrun::detail::Decomposer{} <= __VA_ARGS__);                                   \
+    _Pragma("GCC diagnostic pop")                                                              \
   } while (false)
 
-#define TESTRUN_DETAIL_COMPARE(mode, op, left, right, ...)                             \
-  ::testrun::checks::check_detail::check_compare<::testrun::checks::check_detail::op>( \
-      mode, (left), (right), TESTRUN_HERE() __VA_OPT__(, ) __VA_ARGS__)
+#define TESTRUN_DETAIL_COMPARE(mode, op, left, right, ...)                       \
+  ::testrun::detail::check_compare<::testrun::detail::op>(mode, (left), (right), \
+                                                          TESTRUN_HERE() __VA_OPT__(, ) __VA_ARGS__)
 
-#define TESTRUN_DETAIL_NEAR(mode, bound, left, right, tolerance, ...)                                               \
-  ::testrun::checks::check_detail::check_near(mode, ::testrun::checks::check_detail::Bound::bound, (left), (right), \
-                                              (tolerance), TESTRUN_HERE() __VA_OPT__(, ) __VA_ARGS__)
+#define TESTRUN_DETAIL_NEAR(mode, bound, left, right, tolerance, ...)                                \
+  ::testrun::detail::check_near(mode, ::testrun::detail::Bound::bound, (left), (right), (tolerance), \
+                                TESTRUN_HERE() __VA_OPT__(, ) __VA_ARGS__)
 
-#define TESTRUN_DETAIL_THROWS(mode, ...)         \
-  ::testrun::checks::check_detail::check_throws( \
+#define TESTRUN_DETAIL_THROWS(mode, ...) \
+  ::testrun::detail::check_throws(       \
       mode, [&] { static_cast<void>(__VA_ARGS__); }, #__VA_ARGS__, TESTRUN_HERE())
 
-#define TESTRUN_DETAIL_THROWS_AS(mode, expression, type)  \
-  ::testrun::checks::check_detail::check_throws_as<type>( \
+#define TESTRUN_DETAIL_THROWS_AS(mode, expression, type) \
+  ::testrun::detail::check_throws_as<type>(              \
       mode, [&] { static_cast<void>(expression); }, #expression, #type, TESTRUN_HERE())
 
 #define TESTRUN_DETAIL_THROWS_WITH(mode, expression, text) \
-  ::testrun::checks::check_detail::check_throws_with(      \
+  ::testrun::detail::check_throws_with(                    \
       mode, [&] { static_cast<void>(expression); }, #expression, (text), TESTRUN_HERE())
 
-#define TESTRUN_DETAIL_NOTHROW(mode, ...)         \
-  ::testrun::checks::check_detail::check_nothrow( \
+#define TESTRUN_DETAIL_NOTHROW(mode, ...) \
+  ::testrun::detail::check_nothrow(       \
       mode, [&] { static_cast<void>(__VA_ARGS__); }, #__VA_ARGS__, TESTRUN_HERE())
 
 #define TESTRUN_CHECK(...) TESTRUN_DETAIL_CONDITION(TESTRUN_DETAIL_STOP, __VA_ARGS__)
@@ -193,11 +192,10 @@
   TESTRUN_DETAIL_THROWS_WITH(TESTRUN_DETAIL_GO_ON, expression, text)
 #define TESTRUN_SOFT_CHECK_NOTHROW(...) TESTRUN_DETAIL_NOTHROW(TESTRUN_DETAIL_GO_ON, __VA_ARGS__)
 
-#define TESTRUN_CHECKED_INDEX(sequence, index) \
-  ::testrun::checks::check_detail::element_at((sequence), (index), TESTRUN_HERE())
+#define TESTRUN_CHECKED_INDEX(sequence, index) ::testrun::detail::element_at((sequence), (index), TESTRUN_HERE())
 
 #define TESTRUN_INFO(...) \
-  const ::testrun::checks::ScopedContext TESTRUN_DETAIL_CONCAT(testrun_context_, __COUNTER__) { __VA_ARGS__ }
+  const ::testrun::detail::ScopedContext TESTRUN_DETAIL_CONCAT(testrun_context_, __COUNTER__) { __VA_ARGS__ }
 
 #ifndef TESTRUN_NO_SHORT_MACROS
 #define CHECK(...) TESTRUN_CHECK(__VA_ARGS__)
@@ -230,7 +228,7 @@
 #define INFO(...) TESTRUN_INFO(__VA_ARGS__)
 #endif
 
-namespace testrun::checks::check_detail {
+namespace testrun::detail {
 
 template <kinds::plain_integer T>
 constexpr auto as_integer(T value) {
@@ -657,4 +655,4 @@ decltype(auto) element_at(Sequence& sequence, std::size_t index, PanicLocation w
   return sequence[index];
 }
 
-}  // namespace testrun::checks::check_detail
+}  // namespace testrun::detail

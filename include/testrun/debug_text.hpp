@@ -3,7 +3,7 @@
 // a type through its members, and for code outside checks:
 //
 //   std::string debug_text(const Point& p) {
-//     return "Point(" + testrun::checks::debug_text_of(p.x) + ", " + testrun::checks::debug_text_of(p.y) + ")";
+//     return "Point(" + testrun::debug_text_of(p.x) + ", " + testrun::debug_text_of(p.y) + ")";
 //   }
 //
 // The rules that pick a value's text are in debug_writer.hpp.
@@ -11,18 +11,18 @@
 
 #include "testrun/detail/debug_writer.hpp"
 
-namespace testrun::checks {
+namespace testrun {
 
 // The debug text of the value that `value` refers to.
-std::string text_of(ValueRef value);
+std::string text_of(detail::ValueRef value);
 
 // Appends the debug text of the value that `value` refers to.
-void append_text_of(std::string& out, ValueRef value);
+void append_text_of(std::string& out, detail::ValueRef value);
 
 // The debug text of any value.
 template <class T>
 std::string debug_text_of(const T& value) {
-  return text_of(value_ref(value));
+  return text_of(detail::value_ref(value));
 }
 
-}  // namespace testrun::checks
+}  // namespace testrun

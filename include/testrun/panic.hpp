@@ -12,16 +12,16 @@
 
 #include "testrun/detail/type_kinds.hpp"
 
-namespace testrun::checks {
+namespace testrun {
 
 // The caller's position as a default argument. clang 14 over libstdc++ 12 (the fuzz builds)
 // has no std::source_location, and g++ 12 has no __builtin_COLUMN.
 #if defined(__cpp_lib_source_location)
-#define TESTRUN_CALLER_LOCATION (::testrun::checks::PanicLocation::from(::std::source_location::current()))
+#define TESTRUN_CALLER_LOCATION (::testrun::PanicLocation::from(::std::source_location::current()))
 #else
-#define TESTRUN_CALLER_LOCATION                                                                       \
-  (::testrun::checks::PanicLocation{__builtin_FILE(), static_cast<::std::uint32_t>(__builtin_LINE()), \
-                                    static_cast<::std::uint32_t>(__builtin_COLUMN())})
+#define TESTRUN_CALLER_LOCATION                                                               \
+  (::testrun::PanicLocation{__builtin_FILE(), static_cast<::std::uint32_t>(__builtin_LINE()), \
+                            static_cast<::std::uint32_t>(__builtin_COLUMN())})
 #endif
 
 // A position in the source: the file as the compiler names it (a C string that lives as long
@@ -38,19 +38,15 @@ struct PanicLocation {
 #endif
 };
 
-}  // namespace testrun::checks
-
-namespace testrun {
-
 // The exception a panic throws while it unwinds: name it in CHECK_THROWS_AS, or catch it as
 // `const testrun::Panic&` where code under test is expected to panic. Deliberately not
 // derived from std::exception, so that generic handlers in test code do not swallow failed
 // checks. A handler that catches a panic and goes on should call
-// testrun::checks::panic_caught(); CHECK_THROWS_AS does so itself.
+// testrun::panic_caught(); CHECK_THROWS_AS does so itself.
 class Panic {
 public:
   // Copies the message's bytes.
-  Panic(const char* message, std::size_t size, checks::PanicLocation location);
+  Panic(const char* message, std::size_t size, PanicLocation location);
   Panic(const Panic& other);
   Panic(Panic&& other) noexcept;
   Panic& operator=(const Panic& other);
@@ -63,19 +59,13 @@ public:
   const char* message() const noexcept { return text_ != nullptr ? text_ : ""; }
   std::size_t message_size() const noexcept { return size_; }
   // Where the panic was raised.
-  checks::PanicLocation location() const noexcept { return location_; }
+  PanicLocation location() const noexcept { return location_; }
 
 private:
   char* text_;
   std::size_t size_;
-  checks::PanicLocation location_;
+  PanicLocation location_;
 };
-
-}  // namespace testrun
-
-namespace testrun::checks {
-
-using Panic = ::testrun::Panic;
 
 // Raises a panic with the message's bytes: counts it for this thread, runs the panic hook,
 // then unwinds. A panic that cannot unwind (raised while an exception is already in flight)
@@ -84,9 +74,9 @@ using Panic = ::testrun::Panic;
 
 // Raises a panic with a text message: a C string, or a std::string, std::string_view or
 // anything else with data() and size() over chars.
-template <kinds::char_text Message>
+template <detail::kinds::char_text Message>
 [[noreturn]] void panic(const Message& message, PanicLocation location = TESTRUN_CALLER_LOCATION) {
-  const kinds::TextSpan text = kinds::span_of(message);
+  const detail::kinds::TextSpan text = detail::kinds::span_of(message);
   panic_with(text.data, text.size, location);
 }
 
@@ -94,4 +84,4 @@ template <kinds::char_text Message>
 // count goes back down.
 void panic_caught();
 
-}  // namespace testrun::checks
+}  // namespace testrun

@@ -64,22 +64,19 @@ struct Attribute {
 
 // Not run unless asked for (--ignored, --include-ignored); the reason is shown beside it.
 inline Attribute ignore() { return {Attribute::Kind::Ignore}; }
-template <checks::kinds::char_text Reason>
+template <detail::kinds::char_text Reason>
 Attribute ignore(const Reason& reason) {
-  const checks::kinds::TextSpan text = checks::kinds::span_of(reason);
+  const detail::kinds::TextSpan text = detail::kinds::span_of(reason);
   return {Attribute::Kind::Ignore, text.data, text.size};
 }
 
 // Passes only when the body panics, and, with a text, only when the panic message holds it.
 inline Attribute should_panic() { return {Attribute::Kind::ShouldPanic}; }
-template <checks::kinds::char_text Expected>
+template <detail::kinds::char_text Expected>
 Attribute should_panic(const Expected& expected) {
-  const checks::kinds::TextSpan text = checks::kinds::span_of(expected);
+  const detail::kinds::TextSpan text = detail::kinds::span_of(expected);
   return {Attribute::Kind::ShouldPanic, text.data, text.size};
 }
-
-// Ends the running test's body; it is reported ignored with the reason (see skip.hpp).
-using checks::skip;
 
 // One row of a table test: the value the body receives and, optionally, the label that
 // names its case. Written `value` or `{value, "label"}`; a value of a struct type in its own
@@ -88,15 +85,15 @@ using checks::skip;
 template <class T>
 struct Row {
   Row(T row_value) : value(static_cast<T&&>(row_value)) {}  // NOLINT: a bare value is a row
-  template <checks::kinds::char_text Label>
+  template <detail::kinds::char_text Label>
   Row(T row_value, const Label& row_label)
-      : value(static_cast<T&&>(row_value)), label(checks::kinds::span_of(row_label)) {}
+      : value(static_cast<T&&>(row_value)), label(detail::kinds::span_of(row_label)) {}
 
   T value;
-  checks::kinds::TextSpan label{nullptr, 0};  // no label when data is null
+  detail::kinds::TextSpan label{nullptr, 0};  // no label when data is null
 };
 
-// Runs every registered case with the process's command line, as runner::run_static_tests
+// Runs every registered case with the process's command line, as core::run_static_tests
 // does, with every option open (--format json|junit, --shuffle, --fail-fast, --report-time
 // need no -Z unstable-options here): returns main's status when the process is to end with
 // success, and ends it itself otherwise. Two cases of the same name are an error at start-up
@@ -150,7 +147,7 @@ using RowBody = void (*)(const void* table, std::size_t index);
 // a control character), stops the program at start-up. The table is kept for the life of
 // the program.
 void register_rows(const SuiteLink* suite, const char* name, Position where, RowBody body, const void* table,
-                   const checks::kinds::TextSpan* labels, std::size_t count);
+                   const detail::kinds::TextSpan* labels, std::size_t count);
 
 // Registers one case per type of a typed test, labelled by the types as written.
 void register_types(const SuiteLink* suite, const char* name, Position where, void (*const* bodies)(),
@@ -191,20 +188,20 @@ void run_typed() {
 struct Registrar {
   Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(),
             std::initializer_list<Attribute> attributes);
-  Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(runner::Bencher&),
+  Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(Bencher&),
             std::initializer_list<Attribute> attributes);
 
   // A table test, its rows written in braces.
   template <class P>
-  requires(!checks::kinds::same<checks::kinds::remove_cvref<P>, runner::Bencher>)
+  requires(!detail::kinds::same<detail::kinds::remove_cvref<P>, Bencher>)
       Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(P),
-                std::initializer_list<Row<checks::kinds::remove_cvref<P>>> rows) {
+                std::initializer_list<Row<detail::kinds::remove_cvref<P>>> rows) {
     register_table(suite, name, where, body, rows);
   }
 
   // A table test whose rows are a range of Row values (a std::vector, an array).
   template <class P, class Rows>
-  requires(!checks::kinds::same<checks::kinds::remove_cvref<P>, runner::Bencher>)
+  requires(!detail::kinds::same<detail::kinds::remove_cvref<P>, Bencher>)
       Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(P), const Rows& rows) {
     register_table(suite, name, where, body, rows);
   }
@@ -221,7 +218,7 @@ private:
   template <class P, class Rows>
   static void register_table(const SuiteLink* suite, const char* name, Position where, void (*body)(P),
                              const Rows& rows) {
-    using V = checks::kinds::remove_cvref<P>;
+    using V = detail::kinds::remove_cvref<P>;
     std::size_t count = 0;
     for (const Row<V>& row : rows) {
       (void)row;
@@ -232,7 +229,7 @@ private:
       return;
     }
     const V** values = new const V*[count];
-    auto* labels = new checks::kinds::TextSpan[count];
+    auto* labels = new detail::kinds::TextSpan[count];
     std::size_t i = 0;
     for (const Row<V>& row : rows) {
       values[i] = new V(row.value);
@@ -262,10 +259,10 @@ using testrun_current_suite = ::testrun::detail::NoSuite;
   static void testrun_test_##name()
 
 #define TESTRUN_BENCH(name, bencher, ...)                                                                     \
-  static void testrun_bench_##name(::testrun::runner::Bencher&);                                              \
+  static void testrun_bench_##name(::testrun::Bencher&);                                                      \
   static const ::testrun::detail::Registrar testrun_registrar_##name{                                         \
       testrun_current_suite::link, #name, TESTRUN_DETAIL_POSITION(14), &testrun_bench_##name, {__VA_ARGS__}}; \
-  static void testrun_bench_##name(::testrun::runner::Bencher& bencher)
+  static void testrun_bench_##name(::testrun::Bencher& bencher)
 
 // The recorded position is that of the test's name, after the fixture's name and ", ".
 #define TESTRUN_TEST_F(fixture, name, ...)                                                        \
@@ -310,4 +307,4 @@ using testrun_current_suite = ::testrun::detail::NoSuite;
   }                                                                                             \
   namespace name
 
-#define TESTRUN_SKIP(reason) ::testrun::checks::skip(reason)
+#define TESTRUN_SKIP(reason) ::testrun::skip(reason)

@@ -6,7 +6,7 @@
 
 #include "testrun/detail/type_kinds.hpp"
 
-namespace testrun::checks {
+namespace testrun {
 
 // Ends the calling test's body as ignored, with the reason's bytes (none: no reason).
 [[noreturn]] void skip_with(const char* reason, std::size_t size);
@@ -14,10 +14,10 @@ namespace testrun::checks {
 // Ends the calling test's body as ignored, with the reason shown beside it in every report
 // format (an empty reason shows none). Call it on the test's own thread: on a thread the
 // test started it ends the process like any other exception that leaves a thread.
-template <kinds::char_text Reason>
+template <detail::kinds::char_text Reason>
 [[noreturn]] void skip(const Reason& reason) {
-  const kinds::TextSpan text = kinds::span_of(reason);
+  const detail::kinds::TextSpan text = detail::kinds::span_of(reason);
   skip_with(text.data, text.size);
 }
 
-}  // namespace testrun::checks
+}  // namespace testrun

@@ -254,6 +254,6 @@ const std::array<const testrun::model::TestCase*, 5> REGISTERED_TESTS{
 #include "testrun/core/entry.hpp"
 
 int main() {
-    testrun::runner::run_static_tests(REGISTERED_TESTS);
+    testrun::core::run_static_tests(REGISTERED_TESTS);
 }
 #endif

@@ -25,15 +25,13 @@
 #include "testrun/detail/debug_writer.hpp"
 #include "testrun/detail/type_kinds.hpp"
 
-namespace testrun::checks {
+namespace testrun::detail {
 
 // What a failed check does.
 enum class OnFailure : std::uint8_t {
   Stop,      // panics: the body ends here
   Continue,  // is recorded: the body goes on and fails when it returns
 };
-
-namespace check_detail {
 
 // A part of a context message: texts and characters as they are, anything else by its
 // debug text.
@@ -50,15 +48,13 @@ void write_context_part(DebugWriter& out, const void* value) {
   }
 }
 
-}  // namespace check_detail
-
 // One context message, in scope as long as the object lives; its parts are joined without
 // separators: ScopedContext("row ", 3) holds "row 3". Build it on the stack only.
 class ScopedContext {
 public:
   template <class... Parts>
   explicit ScopedContext(const Parts&... parts) {
-    const ValueRef refs[] = {ValueRef{&parts, &check_detail::write_context_part<Parts>}..., ValueRef{nullptr, nullptr}};
+    const ValueRef refs[] = {ValueRef{&parts, &write_context_part<Parts>}..., ValueRef{nullptr, nullptr}};
     enter(refs, sizeof...(Parts));
   }
   ~ScopedContext();
@@ -76,4 +72,4 @@ private:
   const ScopedContext* outer_ = nullptr;
 };
 
-}  // namespace testrun::checks
+}  // namespace testrun::detail

@@ -46,7 +46,7 @@ struct tuple_size;
 #include <utility>
 #endif
 
-namespace testrun::checks {
+namespace testrun::detail {
 
 // Where the text of a value goes. Made by the library only, for the duration of one
 // failure message.
@@ -314,4 +314,4 @@ ValueRef value_ref(const T& value) {
   return {&value, &write_erased<T>};
 }
 
-}  // namespace testrun::checks
+}  // namespace testrun::detail

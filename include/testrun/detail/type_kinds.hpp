@@ -4,7 +4,7 @@
 // headers alone would cost more to compile than a small test file does.
 #include <cstddef>
 
-namespace testrun::checks::kinds {
+namespace testrun::detail::kinds {
 
 template <class T, class U>
 inline constexpr bool same = false;
@@ -204,4 +204,4 @@ constexpr TextSpan span_of(const T& text) {
   }
 }
 
-}  // namespace testrun::checks::kinds
+}  // namespace testrun::detail::kinds

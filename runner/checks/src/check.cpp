@@ -12,7 +12,11 @@
 #include "testrun/debug_text.hpp"
 #include "testrun/platform/type_names.hpp"
 
-namespace testrun::checks::check_detail {
+namespace testrun::detail {
+
+// The checks layer carries out what the macros expand to.
+using namespace checks;
+
 namespace {
 
 // The condition's text: every argument as written but the last, which is the message. The
@@ -157,4 +161,4 @@ void index_out_of_bounds(std::size_t length, std::size_t index, PanicLocation wh
   panic(index_failure_text(length, index), where);
 }
 
-}  // namespace testrun::checks::check_detail
+}  // namespace testrun::detail

@@ -28,8 +28,8 @@ TEST(NoShortMacros, OtherLibrariesKeepTheirNamesAndThePrefixedFormsWork) {
   try {
     TESTRUN_INFO("prefixed");
     TESTRUN_CHECK_EQ(1, 2);
-  } catch (const testrun::checks::Panic& raised) {
-    testrun::checks::panic_caught();
+  } catch (const testrun::Panic& raised) {
+    testrun::panic_caught();
     message = testrun::checks::panic_text(raised);
   }
   EXPECT_EQ(message, "assertion `left == right` failed\n  left: 1\n right: 2\n  context: prefixed");

@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace kinds = testrun::checks::kinds;
+namespace kinds = testrun::detail::kinds;
 
 struct Callable {
   void operator()() const {}

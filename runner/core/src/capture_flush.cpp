@@ -4,7 +4,7 @@
 
 #include "testrun/checks/capture.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 checks::PanicHook capture_flush_hook(checks::PanicHook previous) {
   return [previous = std::move(previous)](const checks::PanicInfo& info) {
@@ -18,4 +18,4 @@ std::string_view capture_of_crashing_thread() {
   return capture == nullptr ? std::string_view() : capture->freeze_for_crash();
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -23,7 +23,7 @@
 #include "testrun/terminal/terminal.hpp"
 #include "testrun/text/utf8.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -150,7 +150,7 @@ platform::IoStatus finish_test(Run& run, std::vector<RunningEntry>& running, mod
                                bool& stop) {
   const auto found =
       std::find_if(running.begin(), running.end(), [&](const RunningEntry& entry) { return entry.id == completed.id; });
-  if (found == running.end()) checks::panic("received a result for a test that is not running");
+  if (found == running.end()) testrun::panic("received a result for a test that is not running");
   WorkerHandle worker = std::move(found->worker);
   running.erase(found);
   join_worker(std::move(worker), completed);
@@ -280,10 +280,10 @@ RunResult run_console(const model::RunSettings& settings, std::vector<model::Tes
 
   tally.elapsed = std::chrono::duration_cast<model::Duration>(options.now() - start);
   if (!settings.fail_fast && model::current_count(tally) != tally.total) {
-    checks::panic(checks::comparison_failure_text("==", checks::debug_text_of(current_count(tally)),
-                                                  checks::debug_text_of(tally.total)));
+    testrun::panic(checks::comparison_failure_text("==", testrun::debug_text_of(current_count(tally)),
+                                                   testrun::debug_text_of(tally.total)));
   }
   return sink.end_run(tally);
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

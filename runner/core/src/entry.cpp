@@ -10,7 +10,7 @@
 #include "testrun/platform/standard_streams.hpp"
 #include "testrun/text/utf8.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 void run_with_cases(std::vector<model::TestCase> cases, model::CliDialect dialect) {
@@ -20,7 +20,7 @@ void run_with_cases(std::vector<model::TestCase> cases, model::CliDialect dialec
   try {
     const std::vector<std::string> args = unicode_arguments(platform::process_arguments());
     runner_main(args, std::move(cases), dialect);
-  } catch (const checks::Panic&) {
+  } catch (const testrun::Panic&) {
     // The report was written when the panic was raised.
     exit_with_failure();
   }
@@ -31,8 +31,8 @@ void run_with_cases(std::vector<model::TestCase> cases, model::CliDialect dialec
 std::vector<std::string> unicode_arguments(std::vector<std::string> raw) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (!text::is_valid_utf8(raw[i])) {
-      checks::panic("process argument " + std::to_string(i) +
-                    " is not valid Unicode: " + checks::debug_text_of(text::lossy_utf8(raw[i])));
+      testrun::panic("process argument " + std::to_string(i) +
+                     " is not valid Unicode: " + testrun::debug_text_of(text::lossy_utf8(raw[i])));
     }
   }
   return raw;
@@ -49,4 +49,4 @@ void run_static_tests(std::span<const model::TestCase> tests, model::CliDialect 
   run_with_cases(std::vector<model::TestCase>(tests.begin(), tests.end()), dialect);
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -27,7 +27,7 @@
 #include "testrun/platform/thread_end_watch.hpp"
 #include "testrun/platform/type_names.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 // The name of the test the calling thread runs, for the one who must name it when the
@@ -44,12 +44,12 @@ public:
   RunningTest& operator=(const RunningTest&) = delete;
 };
 
-std::string location_text(const checks::PanicLocation& where) {
+std::string location_text(const testrun::PanicLocation& where) {
   if (where.file == nullptr || *where.file == '\0') return {};
   return checks::position_text(where.file, where.line, where.column);
 }
 
-checks::PanicLocation start_of(const model::TestCase& test) {
+testrun::PanicLocation start_of(const model::TestCase& test) {
   return {test.source_path.c_str(), static_cast<std::uint32_t>(test.start_line),
           static_cast<std::uint32_t>(test.start_col)};
 }
@@ -73,8 +73,8 @@ BodyOutcome run_body(const model::TestCase& test, const std::function<void()>& b
     return Finished{};
   } catch (const checks::Skip& skip) {
     return SkippedBody{skip.reason};
-  } catch (const checks::Panic& panic_value) {
-    checks::panic_caught();
+  } catch (const testrun::Panic& panic_value) {
+    testrun::panic_caught();
     std::string message = checks::panic_text(panic_value);
     model::PanicNote note{message, location_text(panic_value.location())};
     return PanicPayload{std::move(message), "std::string", std::move(note)};
@@ -153,7 +153,7 @@ bool queue_result(const ResultSender& sender, model::CompletedTest& completed, s
 
 void send_result(const ResultSender& sender, model::CompletedTest completed, std::string_view test_name) {
   if (!queue_result(sender, completed, test_name)) {
-    checks::panic("failed to send the test result: the run driver is gone");
+    testrun::panic("failed to send the test result: the run driver is gone");
   }
 }
 
@@ -208,7 +208,7 @@ public:
     model::CompletedTest completed{job_.id,  record_for_result(job_), std::move(verdict), exec_time, take_output(),
                                    run_time, std::move(panic)};
     if (!queue_result(job_.sender, completed, name_of(job_, completed))) {
-      checks::panic("failed to send the test result: the run driver is gone");
+      testrun::panic("failed to send the test result: the run driver is gone");
     }
   }
 
@@ -373,13 +373,13 @@ model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome
   } else if (const auto* with = std::get_if<model::MustPanicWith>(&test.panic_expectation)) {
     if (!payload->text) {
       return model::FailedWithMessage{"expected panic with string value,\n found non-string value: `" +
-                                      checks::debug_text_of(payload->type_name) +
-                                      "`\n     expected substring: " + checks::debug_text_of(with->expected)};
+                                      testrun::debug_text_of(payload->type_name) +
+                                      "`\n     expected substring: " + testrun::debug_text_of(with->expected)};
     }
     if (payload->text->find(with->expected) == std::string::npos) {
       return model::FailedWithMessage{
-          "panic did not contain expected string\n      panic message: " + checks::debug_text_of(*payload->text) +
-          "\n expected substring: " + checks::debug_text_of(with->expected)};
+          "panic did not contain expected string\n      panic message: " + testrun::debug_text_of(*payload->text) +
+          "\n expected substring: " + testrun::debug_text_of(with->expected)};
     }
   }
   if (time_limits && time_limits->fail_on_excess && exec_time &&
@@ -417,8 +417,8 @@ template <class Body>
 void run_guarded(std::atomic<bool>& panicked, Body&& body) {
   try {
     body();
-  } catch (const checks::Panic&) {
-    checks::panic_caught();
+  } catch (const testrun::Panic&) {
+    testrun::panic_caught();
     panicked.store(true);
   } catch (...) {
     // A thread ending by pthread_exit has sent its result; the unwinding must go on.
@@ -494,7 +494,7 @@ WorkerHandle run_case(const RunContext& run, model::TestId id, model::TestCase t
     execute_job(job, capture_of(state));
     return handle;
   }
-  checks::panic("failed to spawn thread to run test: " + describe_os_error(thread.error()));
+  testrun::panic("failed to spawn thread to run test: " + describe_os_error(thread.error()));
 }
 
 void join_worker(WorkerHandle worker, model::CompletedTest& completed) {
@@ -510,4 +510,4 @@ void join_worker(WorkerHandle worker, model::CompletedTest& completed) {
   }
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

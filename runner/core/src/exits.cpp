@@ -16,7 +16,7 @@
 #include "testrun/platform/process_identity.hpp"
 #include "testrun/platform/standard_streams.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 constexpr int FAILURE_STATUS = 101;
@@ -119,4 +119,4 @@ void exit_with_failure() {
   platform::flush_and_exit(FAILURE_STATUS);
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -9,7 +9,7 @@
 #include "testrun/reports/run_log.hpp"
 #include "testrun/reports/sink_factory.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 platform::IoStatus list_cases(const model::RunSettings& settings, std::span<const model::TestCase> cases,
                               std::unique_ptr<terminal::Terminal> terminal) {
@@ -42,4 +42,4 @@ platform::IoStatus list_cases(const model::RunSettings& settings, std::span<cons
   return sink.end_discovery(counts);
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // A send that grows the storage moves the queued values; moving must not throw, so that a
 // send out of memory leaves the queue and the value as they were.
@@ -69,4 +69,4 @@ std::optional<model::CompletedTest> ResultReceiver::try_recv() {
   return recv_timeout(std::chrono::nanoseconds::zero());
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

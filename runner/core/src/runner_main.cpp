@@ -15,7 +15,7 @@
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 // The settings a build farm's environment adds: its filter first, this process's shard and
@@ -77,7 +77,7 @@ void runner_main(std::span<const std::string> args, std::vector<model::TestCase>
   // Before any worker exists, so no thread prints while the streams are switched.
   checks::install_capture_streams();
   if (!settings.no_capture) {
-    checks::set_panic_hook(runner::capture_flush_hook(checks::take_panic_hook()));
+    checks::set_panic_hook(core::capture_flush_hook(checks::take_panic_hook()));
     platform::set_crash_output_hook(capture_of_crashing_thread);
   }
   auto result = run_console(settings, std::move(cases));
@@ -88,4 +88,4 @@ void runner_main(std::span<const std::string> args, std::vector<model::TestCase>
   end_normally();
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -74,7 +74,7 @@ void end_at_startup_panic(const checks::PanicInfo& info) {
   checks::write_panic_report(info);
   (void)platform::write_all(platform::standard_error,
                             "error: panicked before the run started, while static objects were built\n");
-  runner::exit_with_failure();
+  core::exit_with_failure();
 }
 
 struct StartupPanics {
@@ -137,7 +137,7 @@ void register_each(const detail::SuiteLink* suite, std::string_view name, detail
     if (label && !names_a_case(*label)) {
       std::lock_guard<std::mutex> lock(registry().mutex);
       registry().errors.push_back("row " + std::to_string(i) + " of `" + test + "` at " + at + " has the label " +
-                                  checks::debug_text_of(*label) +
+                                  testrun::debug_text_of(*label) +
                                   ", which cannot name a test: a label is valid UTF-8, not empty and holds no control "
                                   "character");
       continue;
@@ -181,7 +181,7 @@ std::vector<std::optional<std::string>> type_labels(std::string_view written, st
 namespace detail {
 
 void register_rows(const SuiteLink* suite, const char* name, Position where, RowBody body, const void* table,
-                   const checks::kinds::TextSpan* labels, std::size_t count) {
+                   const testrun::detail::kinds::TextSpan* labels, std::size_t count) {
   std::vector<std::function<void()>> bodies;
   std::vector<std::optional<std::string>> row_labels;
   if (table != nullptr) {
@@ -210,7 +210,7 @@ Registrar::Registrar(const SuiteLink* suite, const char* name, Position where, v
   register_case(full_name(suite, name), name, where, body, attributes);
 }
 
-Registrar::Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(runner::Bencher&),
+Registrar::Registrar(const SuiteLink* suite, const char* name, Position where, void (*body)(Bencher&),
                      std::initializer_list<Attribute> attributes) {
   model::TestCase test = make_case(full_name(suite, name), name, where, attributes);
   test.body = model::Benchmark{body};
@@ -231,7 +231,7 @@ int run_registered_tests() {
   }
   if (!errors.empty()) {
     // The first in text order, whichever file's static objects were built first.
-    runner::exit_with_rejection(*std::min_element(errors.begin(), errors.end()));
+    core::exit_with_rejection(*std::min_element(errors.begin(), errors.end()));
   }
   // By name, then by position: static objects of different files are built in an order the
   // toolchain picks, and it differs between systems; a name used twice is reported the same
@@ -242,11 +242,11 @@ int run_registered_tests() {
   });
   for (std::size_t i = 1; i < cases.size(); ++i) {
     if (cases[i].name == cases[i - 1].name) {
-      runner::exit_with_rejection("two tests are named `" + cases[i].name + "`: at " + position_of(cases[i - 1]) +
-                                  " and at " + position_of(cases[i]));
+      core::exit_with_rejection("two tests are named `" + cases[i].name + "`: at " + position_of(cases[i - 1]) +
+                                " and at " + position_of(cases[i]));
     }
   }
-  runner::run_static_tests(std::span<const model::TestCase>(cases), model::CliDialect::Framework);
+  core::run_static_tests(std::span<const model::TestCase>(cases), model::CliDialect::Framework);
   return 0;
 }
 

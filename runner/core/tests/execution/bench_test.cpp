@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 int g_calls = 0;
@@ -48,4 +48,4 @@ TEST(Bencher, ABodyThatNeverIteratesGivesAnEmptySummary) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -17,7 +17,7 @@
 
 #include "testrun/panic.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using namespace std::chrono_literals;
@@ -85,7 +85,7 @@ model::TestFn sleeping(std::chrono::milliseconds duration) {
 
 model::TestFn failing() {
   return [] {
-    checks::panic("boom");
+    testrun::panic("boom");
     return std::optional<std::string>();
   };
 }
@@ -256,4 +256,4 @@ TEST(NameColumnWidth, LongestBenchmarkNameInCharacters) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -17,7 +17,7 @@
 #include "testrun/panic.hpp"
 #include "testrun/platform/internal/system_thread_name.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using namespace std::chrono_literals;
@@ -136,7 +136,7 @@ TEST(RunCase, WorkerThreadIsNamedAfterTheTestAndCapturesItsOutput) {
     seen_name = checks::current_thread_display_name();
     std::cout << "printed " << 42 << "\n";
     std::cerr << "to stderr\n";
-    checks::panic("checked", checks::PanicLocation{"file.cpp", 3, 9});
+    testrun::panic("checked", testrun::PanicLocation{"file.cpp", 3, 9});
     return std::optional<std::string>();
   });
   auto handle = run_case({model::RunSettings{}, false, receiver.sender()}, 1, test);
@@ -226,7 +226,7 @@ TEST(RunCase, ACiDocumentGetsTheRunTimeAndThePanicWithoutTimeReporting) {
       {"a check's panic",
        [] {
          std::this_thread::sleep_for(5ms);
-         checks::panic("checked\n  left: 1", checks::PanicLocation{"file.cpp", 3, 9});
+         testrun::panic("checked\n  left: 1", testrun::PanicLocation{"file.cpp", 3, 9});
          return std::optional<std::string>();
        },
        model::PanicNote{"checked\n  left: 1", "file.cpp:3:9"}},
@@ -302,8 +302,8 @@ TEST(RunCase, OtherSpawnFailuresPanic) {
   try {
     run_case({model::RunSettings{}, false, receiver.sender(), failing}, 3, make_test("t"));
     ADD_FAILURE() << "no panic";
-  } catch (const checks::Panic& raised) {
-    checks::panic_caught();
+  } catch (const testrun::Panic& raised) {
+    testrun::panic_caught();
     EXPECT_EQ(checks::panic_text(raised), "failed to spawn thread to run test: Invalid argument (os error 22)");
   }
   set_output_capture(previous);
@@ -314,7 +314,7 @@ TEST(JoinWorker, PanicAfterReportingSuccessFailsOnlyAPassedTest) {
     auto handle = spawn_worker(platform::spawn_thread, "late_panic", 1 << 20, [] {
       auto buffer = std::make_shared<checks::CaptureBuffer>();
       checks::set_output_capture(buffer);
-      checks::panic("after the result");
+      testrun::panic("after the result");
     });
     ASSERT_TRUE(handle.has_value());
     model::CompletedTest completed;
@@ -380,4 +380,4 @@ TEST(Capture, ThreadsTheBodyStartsWriteIntoItsCaptureForTheirWholeLife) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using namespace std::chrono_literals;
@@ -57,4 +57,4 @@ TEST(ResultChannel, SendingFailsOnceTheReceiverIsGone) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

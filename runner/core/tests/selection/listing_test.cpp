@@ -14,7 +14,7 @@
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using test_support::Recording;
@@ -215,4 +215,4 @@ TEST(Listing, NeverReadsTheThreadCount) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

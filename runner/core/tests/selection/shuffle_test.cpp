@@ -6,7 +6,7 @@
 #include "testrun/core/internal/selection.hpp"
 #include "testrun/core/internal/siphash.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using testing::fake_registry;
@@ -106,4 +106,4 @@ TEST(Shuffle, DegenerateListsAndDeterminism) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -9,6 +9,9 @@
 
 namespace testrun::checks {
 
+using detail::OnFailure;
+using detail::ScopedContext;
+
 // Panics with message at where (Stop), or records the failure (Continue; a panic when the
 // calling thread runs no test body).
 void report_check_failure(OnFailure mode, std::string message, PanicLocation where);

@@ -8,7 +8,7 @@
 #include "testrun/bencher.hpp"
 #include "testrun/model/test_case.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // Statistics of per-iteration times in nanoseconds (samples need not be sorted).
 model::BenchSummary summarize_samples(std::vector<double> samples);
@@ -20,4 +20,4 @@ model::BenchSummary run_benchmark(const model::BenchFn& fn);
 // Runs the benchmark function once without measuring (a benchmark run as a plain test).
 void run_benchmark_once(const model::BenchFn& fn);
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

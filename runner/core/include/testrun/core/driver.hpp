@@ -13,7 +13,7 @@
 #include "testrun/platform/io_error.hpp"
 #include "testrun/reports/report_sink.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // What a run reads of time; replaceable so tests need not wait a minute.
 struct DriverOptions {
@@ -36,4 +36,4 @@ platform::Expected<bool, platform::IoError> run_console(const model::RunSettings
 // The width of the name column: the longest Benchmark name in characters, 0 when none.
 std::uint64_t name_column_width(std::span<const model::TestCase> cases);
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -7,7 +7,7 @@
 #include "testrun/model/cli.hpp"
 #include "testrun/model/test_case.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // Collects the process arguments, copies the table in order and calls runner_main. Returns
 // when the process is to end with status 0. A panic that escapes (an argument that is not
@@ -20,4 +20,4 @@ void run_static_tests(std::span<const model::TestCase> tests, model::CliDialect 
 // The arguments as texts; panics naming the first argument that is not valid UTF-8.
 std::vector<std::string> unicode_arguments(std::vector<std::string> raw);
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

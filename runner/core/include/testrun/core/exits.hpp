@@ -5,7 +5,7 @@
 
 #include "testrun/platform/io_error.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // Creates the file, which every normal end of the process (the exits below, or
 // end_normally) removes again: a build farm that finds it knows the process crashed.
@@ -44,4 +44,4 @@ public:
   ExitDuringRun& operator=(const ExitDuringRun&) = delete;
 };
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

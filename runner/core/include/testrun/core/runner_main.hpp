@@ -7,7 +7,7 @@
 #include "testrun/model/cli.hpp"
 #include "testrun/model/test_case.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // Parses the arguments (program path first), then lists or runs the cases. Returns when
 // the process is to end with status 0; ends the process itself with status 101 (after
@@ -16,4 +16,4 @@ namespace testrun::runner {
 void runner_main(std::span<const std::string> args, std::vector<model::TestCase> cases,
                  model::CliDialect dialect = model::CliDialect::Specified);
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

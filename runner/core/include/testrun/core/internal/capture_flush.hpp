@@ -5,7 +5,7 @@
 
 #include "testrun/checks/panic_hook.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // A hook that, for a panic that cannot unwind, stops all console output, writes the calling
 // thread's captured output to standard output and takes its routing away, then calls
@@ -16,4 +16,4 @@ checks::PanicHook capture_flush_hook(checks::PanicHook previous);
 // (platform::CrashOutputHook; runs in a signal handler).
 std::string_view capture_of_crashing_thread();
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

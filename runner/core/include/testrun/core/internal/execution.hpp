@@ -18,10 +18,10 @@
 #include "testrun/platform/expected.hpp"
 #include "testrun/platform/thread.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // How a body ended when it did not finish normally: a panic value that is a text (a
-// checks::panic, or a failure text the body returned) or some other value (a C++ exception
+// testrun::panic, or a failure text the body returned) or some other value (a C++ exception
 // of another type, named by type_name).
 struct PanicPayload {
   std::optional<std::string> text;
@@ -30,7 +30,7 @@ struct PanicPayload {
   model::PanicNote note = {};
 };
 struct Finished {};
-// The body called checks::skip.
+// The body called testrun::skip.
 struct SkippedBody {
   std::optional<std::string> reason;
 };
@@ -111,4 +111,4 @@ std::optional<std::string> running_test_name();
 // "{system message} (os error {code})".
 std::string describe_os_error(const std::error_code& error);
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -5,7 +5,7 @@
 
 #include "testrun/model/build_farm.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // Makes each of the farm's file paths absolute, so that a test that changes the working
 // directory moves none of them, and an existing file's path its real one, so that a link to
@@ -16,4 +16,4 @@ namespace testrun::runner {
 // and its value.
 [[nodiscard]] std::optional<std::string> prepare_farm_files(model::BuildFarm& farm);
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

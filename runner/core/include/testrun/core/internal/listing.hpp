@@ -10,7 +10,7 @@
 #include "testrun/reports/report_sink.hpp"
 #include "testrun/terminal/terminal.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // Writes the listing to the terminal (null: plain standard output). The first failed write,
 // on the terminal or in the log, stops the listing and is returned. Never runs a body,
@@ -22,4 +22,4 @@ platform::IoStatus list_cases(const model::RunSettings& settings, std::span<cons
 platform::IoStatus list_cases(const model::RunSettings& settings, std::span<const model::TestCase> cases,
                               reports::ReportSink& sink);
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -12,7 +12,7 @@
 
 #include "testrun/model/test_case.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 namespace detail {
 // The queued values are queue[head...]. The storage outlives the values: sends allocate only
@@ -70,4 +70,4 @@ private:
   std::shared_ptr<detail::ChannelState> state_;
 };
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -13,7 +13,7 @@
 #include "testrun/model/settings.hpp"
 #include "testrun/model/test_case.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // What the driver needs to start a run.
 struct RunPlan {
@@ -45,4 +45,4 @@ RunPlan prepare_run(const model::RunSettings& settings, std::vector<model::TestC
 // Panics with "Failed to get system time: ..." for a time before that instant.
 std::uint64_t seed_from_time(std::chrono::system_clock::time_point now);
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -7,7 +7,7 @@
 
 #include "testrun/model/test_case.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // A selected case with the sequence number it got before any shuffle.
 struct PlannedTest {
@@ -23,4 +23,4 @@ std::uint64_t names_hash(std::span<const PlannedTest> cases);
 // is re-hashed from (S, names hash) before each draw, starting from the seed.
 void shuffle_cases(std::uint64_t seed, std::vector<PlannedTest>& cases);
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

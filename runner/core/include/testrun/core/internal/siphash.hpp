@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace testrun::runner {
+namespace testrun::core {
 
 template <int CompressionRounds, int FinalizationRounds>
 class SipHasher {
@@ -39,4 +39,4 @@ extern template class SipHasher<2, 4>;
 // SipHash-1-3 of the bytes under the given key.
 std::uint64_t siphash13(std::uint64_t key0, std::uint64_t key1, std::string_view bytes);
 
-}  // namespace testrun::runner
+}  // namespace testrun::core
