@@ -16,7 +16,7 @@ foreach(objects IN LISTS testrun_layer_objects)
   target_link_libraries(testrun PUBLIC "$<BUILD_INTERFACE:${objects}>")
   get_target_property(links ${objects} INTERFACE_LINK_LIBRARIES)
   foreach(link IN LISTS links)
-    if(link AND NOT link MATCHES "testrun_[a-z]+_objects")
+    if(link AND NOT link MATCHES "testrun_([a-z]+_objects|api)")
       target_link_libraries(testrun INTERFACE "$<INSTALL_INTERFACE:${link}>")
     endif()
   endforeach()
@@ -34,7 +34,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID MATCHES "Clang"
   target_compile_options(testrun INTERFACE "$<BUILD_INTERFACE:-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=>")
 endif()
 
-add_library(testrun_main STATIC "${CMAKE_CURRENT_SOURCE_DIR}/runner/testrun/src/main.cpp")
+add_library(testrun_main STATIC "${CMAKE_CURRENT_SOURCE_DIR}/runner/registration/src/main.cpp")
 set_target_properties(testrun_main PROPERTIES POSITION_INDEPENDENT_CODE ON EXPORT_NAME main)
 target_compile_options(testrun_main PRIVATE ${PROJECT_WARNINGS})
 target_link_libraries(testrun_main PUBLIC testrun)
@@ -48,23 +48,10 @@ endif()
 
 include(CMakePackageConfigHelpers)
 install(TARGETS testrun testrun_main EXPORT testrunTargets ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
-# The contract: what <testrun/testrun.hpp> includes, debug_text.hpp (debug_text_of, for your
-# own debug_text overloads), and nothing of the layers' internals.
-set(testrun_public_headers
-  runner/checks/include/testrun/checks/check.hpp
-  runner/checks/include/testrun/checks/check_failures.hpp
-  runner/checks/include/testrun/checks/debug_text.hpp
-  runner/checks/include/testrun/checks/debug_writer.hpp
-  runner/checks/include/testrun/checks/panic.hpp
-  runner/checks/include/testrun/checks/skip.hpp
-  runner/checks/include/testrun/checks/type_kinds.hpp
-  runner/core/include/testrun/runner/bencher.hpp
-  runner/testrun/include/testrun/registration.hpp
-  runner/testrun/include/testrun/testrun.hpp)
-foreach(header IN LISTS testrun_public_headers)
-  string(REGEX REPLACE "^.*/include/(.*)/[^/]+$" "\\1" destination "${header}")
-  install(FILES "${header}" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${destination}")
-endforeach()
+# The contract is the public folder, installed whole: what <testrun/testrun.hpp> includes,
+# debug_text.hpp (debug_text_of, for your own debug_text overloads) and the detail/ the macros
+# expand to. The layers' own headers are never installed.
+install(DIRECTORY include/testrun DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 
 set(testrun_config_dir "${CMAKE_INSTALL_LIBDIR}/cmake/testrun")
 install(EXPORT testrunTargets NAMESPACE testrun:: DESTINATION "${testrun_config_dir}")

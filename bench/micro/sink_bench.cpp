@@ -8,6 +8,8 @@
 #include <string>
 
 #include "testrun/checks/capture.hpp"
+#include "testrun/core/internal/execution.hpp"
+#include "testrun/core/internal/result_channel.hpp"
 #include "testrun/model/test_case.hpp"
 #include "testrun/platform/output_file.hpp"
 #include "testrun/reports/internal/console_options.hpp"
@@ -16,8 +18,6 @@
 #include "testrun/reports/internal/pretty_sink.hpp"
 #include "testrun/reports/internal/terse_sink.hpp"
 #include "testrun/reports/run_log.hpp"
-#include "testrun/runner/internal/execution.hpp"
-#include "testrun/runner/internal/result_channel.hpp"
 #include "testrun/terminal/terminal.hpp"
 
 namespace {
@@ -136,12 +136,12 @@ void BM_captured_line(benchmark::State& state) {
 // body, verdict, captured bytes copied out, result sent (and received here). The difference
 // between the two is what capturing one printed line adds to a test.
 void execute(benchmark::State& state, testrun::model::TestFn body) {
-  testrun::runner::ResultReceiver receiver;
-  const testrun::runner::ResultSender sender = receiver.sender();
+  testrun::core::ResultReceiver receiver;
+  const testrun::core::ResultSender sender = receiver.sender();
   testrun::model::CompletedTest prototype = passing_test();
   prototype.test.body = testrun::model::PlainTest{std::move(body)};
   for (auto _ : state) {
-    testrun::runner::execute_case({0, prototype.test, false, std::nullopt, sender});
+    testrun::core::execute_case({0, prototype.test, false, std::nullopt, sender});
     testrun::model::CompletedTest completed = receiver.recv();
     benchmark::DoNotOptimize(completed.captured_output.data());
   }

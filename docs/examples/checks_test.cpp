@@ -1,6 +1,6 @@
 // The checks of the guide's page on writing checks. The tests whose names start with
 // `fails_` fail on purpose: the page shows what they print.
-#include <testrun/checks/debug_text.hpp>
+#include <testrun/debug_text.hpp>
 #include <testrun/testrun.hpp>
 
 #include <map>
@@ -89,7 +89,7 @@ struct Point {
 };
 
 std::string debug_text(const Point& point) {
-  using testrun::checks::debug_text_of;
+  using testrun::debug_text_of;
   return "(" + debug_text_of(point.x) + ", " + debug_text_of(point.y) + ")";
 }
 

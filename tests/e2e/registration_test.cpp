@@ -37,8 +37,8 @@ TEST(Registration, CasesArriveInNameOrderWithTheirPositions) {
             "5 tests, 1 benchmark\n");
 
   const auto json = test_support::run(CASES, {"--format", "json", "--list"});
-  const std::string a = "runner/testrun/tests/cases_a.cpp";
-  const std::string b = "runner/testrun/tests/cases_b.cpp";
+  const std::string a = "runner/registration/tests/cases_a.cpp";
+  const std::string b = "runner/registration/tests/cases_b.cpp";
   for (const auto& [file, name] : std::vector<std::pair<std::string, std::string>>{
            {a, "alpha_fails"}, {a, "bench_adds"}, {b, "beta_panics_as_expected"}, {a, "zeta_passes"}}) {
     const std::string expected = "\"name\": \"" + name + "\", \"ignore\": ";
@@ -108,8 +108,8 @@ TEST(Registration, ANameUsedTwiceStopsTheProgram) {
   EXPECT_TRUE(result.exited_with(101));
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
-            "error: two tests are named `same_name`: at runner/testrun/tests/duplicate_a.cpp:4:14 and at "
-            "runner/testrun/tests/duplicate_b.cpp:4:14\n");
+            "error: two tests are named `same_name`: at runner/registration/tests/duplicate_a.cpp:4:14 and at "
+            "runner/registration/tests/duplicate_b.cpp:4:14\n");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ int case_count() {
 }
 
 // "{file}:{line}:{column}" of the first occurrence of needle in the fixture source, the
-// column being that of the needle's first character. A direct testrun::checks::panic call reports
+// column being that of the needle's first character. A direct testrun::panic call reports
 // the column of its opening parenthesis (where g++ puts the call's source location).
 std::string position_of(const std::string& needle) {
   std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/" + SOURCE);

@@ -27,12 +27,16 @@ if(MODE STREQUAL "install" OR MODE STREQUAL "package")
   if(NOT archives STREQUAL "libtestrun.a;libtestrun_main.a")
     message(FATAL_ERROR "the install holds the archives ${archives}")
   endif()
+  # The public folder and nothing else: no layer's own header.
   file(GLOB_RECURSE headers RELATIVE "${prefix}/include" "${prefix}/include/*")
-  foreach(header IN LISTS headers)
-    if(NOT header MATCHES "^testrun/" OR header MATCHES "/internal/")
-      message(FATAL_ERROR "the install holds the header ${header}")
-    endif()
-  endforeach()
+  list(SORT headers)
+  set(expected_headers
+    testrun/bencher.hpp testrun/check.hpp testrun/debug_text.hpp testrun/detail/check_failures.hpp
+    testrun/detail/debug_writer.hpp testrun/detail/type_kinds.hpp testrun/panic.hpp testrun/registration.hpp
+    testrun/skip.hpp testrun/testrun.hpp)
+  if(NOT headers STREQUAL expected_headers)
+    message(FATAL_ERROR "the install holds the headers ${headers}")
+  endif()
 endif()
 
 if(MODE STREQUAL "install")

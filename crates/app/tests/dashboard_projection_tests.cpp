@@ -15,7 +15,7 @@
 
 #include "app/dashboard/projection.hpp"
 #include "readiness_debug_text.hpp"
-#include "testrun/checks/check.hpp"
+#include "testrun/check.hpp"
 #include "testrun/checks/termination.hpp"
 #include "testrun/model/test_case.hpp"
 
@@ -251,9 +251,9 @@ const std::array<const testrun::model::TestCase*, 5> REGISTERED_TESTS{
 // ---- Entry ----------------------------------------------------------------------------------
 // The suite's own tests compile this file without it.
 #ifndef DASHBOARD_PROJECTION_TESTS_NO_MAIN
-#include "testrun/runner/entry.hpp"
+#include "testrun/core/entry.hpp"
 
 int main() {
-    testrun::runner::run_static_tests(REGISTERED_TESTS);
+    testrun::core::run_static_tests(REGISTERED_TESTS);
 }
 #endif

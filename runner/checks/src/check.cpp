@@ -1,4 +1,4 @@
-#include "testrun/checks/check.hpp"
+#include "testrun/check.hpp"
 
 #include <exception>
 #include <optional>
@@ -6,13 +6,17 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/failure_texts.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/test_body.hpp"
+#include "testrun/debug_text.hpp"
 #include "testrun/platform/type_names.hpp"
 
-namespace testrun::checks::check_detail {
+namespace testrun::detail {
+
+// The checks layer carries out what the macros expand to.
+using namespace checks;
+
 namespace {
 
 // The condition's text: every argument as written but the last, which is the message. The
@@ -157,4 +161,4 @@ void index_out_of_bounds(std::size_t length, std::size_t index, PanicLocation wh
   panic(index_failure_text(length, index), where);
 }
 
-}  // namespace testrun::checks::check_detail
+}  // namespace testrun::detail

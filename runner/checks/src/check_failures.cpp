@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/failure_texts.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/position_text.hpp"
+#include "testrun/debug_text.hpp"
 
 namespace testrun::checks {
 namespace {
@@ -106,18 +106,22 @@ std::string failure_report_for_panic(std::string message, PanicLocation where) {
   return combined_text(failures);
 }
 
+}  // namespace testrun::checks
+
+namespace testrun::detail {
+
 void ScopedContext::enter(const ValueRef* parts, std::size_t count) {
   auto text = std::make_unique<std::string>();
   for (std::size_t i = 0; i < count; ++i) append_text_of(*text, parts[i]);
   text_ = text.release();
-  outer_ = std::exchange(t_innermost_context, this);
+  outer_ = std::exchange(checks::t_innermost_context, this);
 }
 
 ScopedContext::~ScopedContext() {
-  t_innermost_context = outer_;
+  checks::t_innermost_context = outer_;
   delete text_;
 }
 
 const std::string& ScopedContext::text() const { return *text_; }
 
-}  // namespace testrun::checks
+}  // namespace testrun::detail

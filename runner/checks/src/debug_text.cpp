@@ -1,4 +1,4 @@
-#include "testrun/checks/debug_text.hpp"
+#include "testrun/debug_text.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include "testrun/text/utf16.hpp"
 #include "testrun/text/utf8.hpp"
 
-namespace testrun::checks {
+namespace testrun::detail {
 namespace {
 
 // Printable means visible: every general category but the controls, format characters,
@@ -243,12 +243,16 @@ void DebugWriter::missing(const char* signature) {
   out += '}';
 }
 
-std::string text_of(ValueRef value) {
+}  // namespace testrun::detail
+
+namespace testrun {
+
+std::string text_of(detail::ValueRef value) {
   std::string out;
-  DebugWriterAccess::write(out, value);
+  detail::DebugWriterAccess::write(out, value);
   return out;
 }
 
-void append_text_of(std::string& out, ValueRef value) { DebugWriterAccess::write(out, value); }
+void append_text_of(std::string& out, detail::ValueRef value) { detail::DebugWriterAccess::write(out, value); }
 
-}  // namespace testrun::checks
+}  // namespace testrun

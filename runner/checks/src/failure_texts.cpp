@@ -1,6 +1,6 @@
 #include "testrun/checks/failure_texts.hpp"
 
-#include "testrun/checks/debug_text.hpp"
+#include "testrun/debug_text.hpp"
 
 namespace testrun::checks {
 

@@ -62,10 +62,6 @@ PanicHook take_panic_hook() {
   return write_panic_report;
 }
 
-void panic_caught() {
-  if (t_panic_count > 0) --t_panic_count;
-}
-
 std::size_t thread_panic_count() { return t_panic_count; }
 
 void call_with_short_backtrace(const std::function<void()>& body) {
@@ -74,22 +70,30 @@ void call_with_short_backtrace(const std::function<void()>& body) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
+}  // namespace testrun::checks
+
+namespace testrun {
+
+void panic_caught() {
+  if (checks::t_panic_count > 0) --checks::t_panic_count;
+}
+
 void panic_with(const char* bytes, std::size_t size, PanicLocation location) {
   std::string message(bytes, size);
-  ++t_panic_count;
-  if (t_in_report_writer) {
-    const std::string text = "panicked at " + position_text(location.file, location.line, location.column) + ":\n" +
-                             message + "\nthread panicked while processing panic. aborting.\n";
+  ++checks::t_panic_count;
+  if (checks::t_in_report_writer) {
+    const std::string text = "panicked at " + checks::position_text(location.file, location.line, location.column) +
+                             ":\n" + message + "\nthread panicked while processing panic. aborting.\n";
     platform::write_to_standard_error(text);
     platform::abort_process();
   }
-  message = failure_report_for_panic(std::move(message), location);
+  message = checks::failure_report_for_panic(std::move(message), location);
   // Throwing while another exception unwinds would end in std::terminate without a word.
   const bool can_unwind = std::uncaught_exceptions() == 0;
-  const PanicInfo info{message, location, can_unwind};
-  t_in_report_writer = true;
-  run_panic_hook(info);
-  t_in_report_writer = false;
+  const checks::PanicInfo info{message, location, can_unwind};
+  checks::t_in_report_writer = true;
+  checks::run_panic_hook(info);
+  checks::t_in_report_writer = false;
   if (!can_unwind) {
     platform::write_to_standard_error("thread caused non-unwinding panic. aborting.\n");
     platform::abort_process();
@@ -97,9 +101,6 @@ void panic_with(const char* bytes, std::size_t size, PanicLocation location) {
   throw Panic(message.data(), message.size(), location);
 }
 
-}  // namespace testrun::checks
-
-namespace testrun {
 namespace {
 
 char* copy_of(const char* bytes, std::size_t size) {
@@ -111,7 +112,7 @@ char* copy_of(const char* bytes, std::size_t size) {
 
 }  // namespace
 
-Panic::Panic(const char* message, std::size_t size, checks::PanicLocation location)
+Panic::Panic(const char* message, std::size_t size, testrun::PanicLocation location)
     : text_(copy_of(message, size)), size_(size), location_(location) {}
 
 Panic::Panic(const Panic& other)

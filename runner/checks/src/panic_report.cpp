@@ -55,7 +55,7 @@ void write_frames(const ReportOutput& out, BacktraceStyle style) {
     std::size_t first = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
       const std::string& function = frames[i].function;
-      if (function.rfind("testrun::checks::panic(", 0) == 0 ||
+      if (function.rfind("testrun::panic(", 0) == 0 ||
           function.rfind("testrun::checks::report_check_failure(", 0) == 0) {
         first = i + 1;
       }

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "test_support/quiet_panics.hpp"
-#include "testrun/checks/check.hpp"
+#include "testrun/check.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/test_body.hpp"
 
 namespace {
 
-using testrun::checks::Panic;
+using testrun::Panic;
 using testrun::checks::run_test_body;
 
 const std::string THIS_FILE = __FILE__;
@@ -23,7 +23,7 @@ const std::string THIS_FILE = __FILE__;
 // What a panic carried, as the assertions below compare it.
 struct Ending {
   std::string message;
-  testrun::checks::PanicLocation location;
+  testrun::PanicLocation location;
 };
 
 // Runs body as the runner runs a test body; the panic that ended it, if any.
@@ -32,7 +32,7 @@ std::optional<Ending> ending_of(const std::function<void()>& body) {
   try {
     run_test_body(body);
   } catch (const Panic& raised) {
-    testrun::checks::panic_caught();
+    testrun::panic_caught();
     return Ending{testrun::checks::panic_text(raised), raised.location()};
   }
   return std::nullopt;
@@ -115,7 +115,7 @@ TEST(SoftCheck, OutsideATestBodyASoftCheckStops) {
     try {
       SOFT_CHECK_EQ(1, 2);
     } catch (const Panic& raised) {
-      testrun::checks::panic_caught();
+      testrun::panic_caught();
       message = testrun::checks::panic_text(raised);
     }
   }).join();

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "test_support/quiet_panics.hpp"
-#include "testrun/checks/check.hpp"
-#include "testrun/checks/debug_text.hpp"
+#include "testrun/check.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/termination.hpp"
+#include "testrun/debug_text.hpp"
 
 namespace {
 
 // What a panic carried, as the assertions below compare it.
 struct Raised {
   std::string message;
-  testrun::checks::PanicLocation location;
+  testrun::PanicLocation location;
 };
 
 // Runs body and returns what the panic it raised carried, if any.
@@ -28,8 +28,8 @@ std::optional<Raised> panic_of(Body&& body) {
   test_support::QuietPanics quiet;
   try {
     body();
-  } catch (const testrun::checks::Panic& raised) {
-    testrun::checks::panic_caught();
+  } catch (const testrun::Panic& raised) {
+    testrun::panic_caught();
     return Raised{testrun::checks::panic_text(raised), raised.location()};
   }
   return std::nullopt;
@@ -57,21 +57,21 @@ TEST(DebugText, TextsAreQuotedAndEscaped) {
       {"ok\xff", "\"ok\uFFFD\""},                                          // ill-formed byte
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(testrun::checks::debug_text_of(c.text), c.expected) << c.expected;
+    EXPECT_EQ(testrun::debug_text_of(c.text), c.expected) << c.expected;
   }
 }
 
 TEST(DebugText, NumbersOptionalsAndLists) {
-  EXPECT_EQ(testrun::checks::debug_text_of(std::size_t{0}), "0");
-  EXPECT_EQ(testrun::checks::debug_text_of(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
-  EXPECT_EQ(testrun::checks::debug_text_of(std::int32_t{-7}), "-7");
-  EXPECT_EQ(testrun::checks::debug_text_of(true), "true");
-  EXPECT_EQ(testrun::checks::debug_text_of(std::optional<std::string>()), "None");
-  EXPECT_EQ(testrun::checks::debug_text_of(std::optional<std::string>("")), R"(Some(""))");
-  EXPECT_EQ(testrun::checks::debug_text_of(std::optional<std::string>("a\"b")), R"(Some("a\"b"))");
-  EXPECT_EQ(testrun::checks::debug_text_of(std::optional<std::optional<int>>(std::optional<int>())), "Some(None)");
-  EXPECT_EQ(testrun::checks::debug_text_of(std::vector<std::string>{"Hoodie", "Mug"}), R"(["Hoodie", "Mug"])");
-  EXPECT_EQ(testrun::checks::debug_text_of(std::vector<std::string>{}), "[]");
+  EXPECT_EQ(testrun::debug_text_of(std::size_t{0}), "0");
+  EXPECT_EQ(testrun::debug_text_of(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
+  EXPECT_EQ(testrun::debug_text_of(std::int32_t{-7}), "-7");
+  EXPECT_EQ(testrun::debug_text_of(true), "true");
+  EXPECT_EQ(testrun::debug_text_of(std::optional<std::string>()), "None");
+  EXPECT_EQ(testrun::debug_text_of(std::optional<std::string>("")), R"(Some(""))");
+  EXPECT_EQ(testrun::debug_text_of(std::optional<std::string>("a\"b")), R"(Some("a\"b"))");
+  EXPECT_EQ(testrun::debug_text_of(std::optional<std::optional<int>>(std::optional<int>())), "Some(None)");
+  EXPECT_EQ(testrun::debug_text_of(std::vector<std::string>{"Hoodie", "Mug"}), R"(["Hoodie", "Mug"])");
+  EXPECT_EQ(testrun::debug_text_of(std::vector<std::string>{}), "[]");
 }
 
 TEST(Check, PlainCheckReportsTheConditionAsWritten) {

@@ -20,21 +20,21 @@
 #include <vector>
 
 #include "test_support/quiet_panics.hpp"
-#include "testrun/checks/check.hpp"
-#include "testrun/checks/debug_text.hpp"
+#include "testrun/check.hpp"
 #include "testrun/checks/panic_hook.hpp"
+#include "testrun/debug_text.hpp"
 
 namespace {
 
-using testrun::checks::debug_text_of;
+using testrun::debug_text_of;
 
 template <class Body>
 std::optional<std::string> panic_text_of(Body&& body) {
   test_support::QuietPanics quiet;
   try {
     body();
-  } catch (const testrun::checks::Panic& raised) {
-    testrun::checks::panic_caught();
+  } catch (const testrun::Panic& raised) {
+    testrun::panic_caught();
     return testrun::checks::panic_text(raised);
   }
   return std::nullopt;
@@ -160,8 +160,7 @@ TEST(Check, FailuresShowTheValuesNotTheirTruth) {
 // Whether CHECK(condition, arguments...) compiles, given the types of its arguments.
 template <class... Arguments>
 concept check_accepts = requires(const Arguments&... arguments) {
-  testrun::checks::check_detail::check_condition(testrun::checks::OnFailure::Stop, testrun::checks::PanicLocation{}, "",
-                                                 "", arguments...);
+  testrun::detail::check_condition(testrun::detail::OnFailure::Stop, testrun::PanicLocation{}, "", "", arguments...);
 };
 
 // The fault of a check that cannot fail: CHECK(1 == 2, "should fail") used to be a comma
@@ -306,13 +305,13 @@ TEST(Check, ExceptionChecks) {
 // as caught. Inside CHECK_NOTHROW it goes on as it is.
 TEST(Check, ExceptionChecksSeePanics) {
   EXPECT_EQ(panic_text_of([] {
-              CHECK_THROWS(testrun::checks::panic("inner"));
+              CHECK_THROWS(testrun::panic("inner"));
               CHECK_THROWS_WITH(CHECK_EQ(1, 2), "left == right");
-              CHECK_THROWS_AS(testrun::checks::panic("inner"), testrun::checks::Panic);
+              CHECK_THROWS_AS(testrun::panic("inner"), testrun::Panic);
             }),
             std::nullopt);
   EXPECT_EQ(testrun::checks::thread_panic_count(), 0U);
-  EXPECT_EQ(panic_text_of([] { CHECK_NOTHROW(testrun::checks::panic("inner")); }), "inner");
+  EXPECT_EQ(panic_text_of([] { CHECK_NOTHROW(testrun::panic("inner")); }), "inner");
 }
 
 }  // namespace

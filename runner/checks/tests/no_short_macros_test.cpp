@@ -1,7 +1,7 @@
 // A file that also uses another library's CHECK: with TESTRUN_NO_SHORT_MACROS the short
 // forms stay undefined, and the prefixed ones work.
 #define TESTRUN_NO_SHORT_MACROS
-#include "testrun/checks/check.hpp"
+#include "testrun/check.hpp"
 #include "testrun/checks/panic_hook.hpp"
 
 #include <gtest/gtest.h>
@@ -28,8 +28,8 @@ TEST(NoShortMacros, OtherLibrariesKeepTheirNamesAndThePrefixedFormsWork) {
   try {
     TESTRUN_INFO("prefixed");
     TESTRUN_CHECK_EQ(1, 2);
-  } catch (const testrun::checks::Panic& raised) {
-    testrun::checks::panic_caught();
+  } catch (const testrun::Panic& raised) {
+    testrun::panic_caught();
     message = testrun::checks::panic_text(raised);
   }
   EXPECT_EQ(message, "assertion `left == right` failed\n  left: 1\n right: 2\n  context: prefixed");

@@ -1,6 +1,6 @@
 // The type properties the public headers compute for themselves, against the standard
 // library's own answers.
-#include "testrun/checks/type_kinds.hpp"
+#include "testrun/detail/type_kinds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace kinds = testrun::checks::kinds;
+namespace kinds = testrun::detail::kinds;
 
 struct Callable {
   void operator()() const {}

@@ -1,11 +1,11 @@
-#include "testrun/runner/bench.hpp"
+#include "testrun/core/bench.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -60,6 +60,11 @@ model::BenchSummary summarize_samples(std::vector<double> samples) {
   return s;
 }
 
+}  // namespace testrun::core
+
+// The public benchmark handle, defined beside the measurement it runs.
+namespace testrun {
+
 Bencher::~Bencher() { delete summary_; }
 
 void Bencher::iter_erased(void (*call)(void*), void* routine) {
@@ -72,23 +77,27 @@ void Bencher::iter_erased(void (*call)(void*), void* routine) {
   // whole measurement stays well under a second even for slow routines.
   std::uint64_t iterations = 1;
   const double target_ns = 1e6;
-  double per_iter = time_batch(call, routine, iterations);
+  double per_iter = core::time_batch(call, routine, iterations);
   while (per_iter * static_cast<double>(iterations) < target_ns && iterations < (1ULL << 30)) {
     iterations *= 2;
-    per_iter = time_batch(call, routine, iterations);
+    per_iter = core::time_batch(call, routine, iterations);
   }
   std::vector<double> samples;
-  const auto budget_end = Clock::now() + std::chrono::milliseconds(300);
-  for (int i = 0; i < 50 && (i < 5 || Clock::now() < budget_end); ++i) {
-    samples.push_back(time_batch(call, routine, iterations));
+  const auto budget_end = core::Clock::now() + std::chrono::milliseconds(300);
+  for (int i = 0; i < 50 && (i < 5 || core::Clock::now() < budget_end); ++i) {
+    samples.push_back(core::time_batch(call, routine, iterations));
   }
-  model::BenchSummary summary = runner::summarize_samples(std::move(samples));
+  model::BenchSummary summary = core::summarize_samples(std::move(samples));
   if (bytes != 0 && summary.median > 0) {
     // bytes per nanosecond is gigabytes per second; the summary wants megabytes.
     summary.mb_s = static_cast<std::uint64_t>(static_cast<double>(bytes) * 1000.0 / summary.median);
   }
   summary_ = new model::BenchSummary(summary);
 }
+
+}  // namespace testrun
+
+namespace testrun::core {
 
 model::BenchSummary run_benchmark(const model::BenchFn& fn) {
   Bencher bencher(Bencher::Mode::Measure);
@@ -101,4 +110,4 @@ void run_benchmark_once(const model::BenchFn& fn) {
   if (fn) fn(bencher);
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

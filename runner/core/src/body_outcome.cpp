@@ -1,4 +1,4 @@
-#include "testrun/runner/internal/body_outcome.hpp"
+#include "testrun/core/internal/body_outcome.hpp"
 
 #include <exception>
 #include <typeinfo>
@@ -10,15 +10,15 @@
 #include "testrun/checks/test_body.hpp"
 #include "testrun/platform/type_names.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
-std::string location_text(const checks::PanicLocation& where) {
+std::string location_text(const testrun::PanicLocation& where) {
   if (where.file == nullptr || *where.file == '\0') return {};
   return checks::position_text(where.file, where.line, where.column);
 }
 
-checks::PanicLocation start_of(const model::TestCase& test) {
+testrun::PanicLocation start_of(const model::TestCase& test) {
   return {test.source_path.c_str(), static_cast<std::uint32_t>(test.start_line),
           static_cast<std::uint32_t>(test.start_col)};
 }
@@ -43,7 +43,7 @@ BodyOutcome run_body(const model::TestCase& test, const std::function<void()>& b
     return Finished{};
   } catch (const checks::Skip& skip) {
     return SkippedBody{skip.reason};
-  } catch (const checks::Panic& panic_value) {
+  } catch (const testrun::Panic& panic_value) {
     checks::panic_caught();
     std::string message = checks::panic_text(panic_value);
     model::PanicNote note{message, location_text(panic_value.location())};
@@ -75,4 +75,4 @@ BodyOutcome run_plain_body(const model::TestCase& test, const model::PlainTest& 
   return outcome;
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

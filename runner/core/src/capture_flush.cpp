@@ -1,10 +1,10 @@
-#include "testrun/runner/internal/capture_flush.hpp"
+#include "testrun/core/internal/capture_flush.hpp"
 
 #include <utility>
 
 #include "testrun/checks/capture.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 checks::PanicHook capture_flush_hook(checks::PanicHook previous) {
   return [previous = std::move(previous)](const checks::PanicInfo& info) {
@@ -18,4 +18,4 @@ std::string_view capture_of_crashing_thread() {
   return capture == nullptr ? std::string_view() : capture->freeze_for_crash();
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

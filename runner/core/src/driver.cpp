@@ -1,4 +1,4 @@
-#include "testrun/runner/driver.hpp"
+#include "testrun/core/driver.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -7,9 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/failure_texts.hpp"
 #include "testrun/checks/panic_hook.hpp"
+#include "testrun/core/exits.hpp"
+#include "testrun/core/internal/execution.hpp"
+#include "testrun/core/internal/result_channel.hpp"
+#include "testrun/core/internal/selection.hpp"
+#include "testrun/core/internal/worker_spawn.hpp"
+#include "testrun/debug_text.hpp"
 #include "testrun/model/environment.hpp"
 #include "testrun/platform/io_error.hpp"
 #include "testrun/platform/output_file.hpp"
@@ -17,14 +22,10 @@
 #include "testrun/reports/run_log.hpp"
 #include "testrun/reports/sink_factory.hpp"
 #include "testrun/reports/tee_sink.hpp"
-#include "testrun/runner/internal/exits.hpp"
-#include "testrun/runner/internal/result_channel.hpp"
-#include "testrun/runner/internal/selection.hpp"
-#include "testrun/runner/internal/worker_spawn.hpp"
 #include "testrun/terminal/terminal.hpp"
 #include "testrun/text/utf8.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -154,7 +155,7 @@ platform::IoStatus finish_test(Run& run, std::vector<RunningEntry>& running, mod
                                bool& stop) {
   const auto found =
       std::find_if(running.begin(), running.end(), [&](const RunningEntry& entry) { return entry.id == completed.id; });
-  if (found == running.end()) checks::panic("received a result for a test that is not running");
+  if (found == running.end()) testrun::panic("received a result for a test that is not running");
   WorkerHandle worker = std::move(found->worker);
   running.erase(found);
   join_worker(std::move(worker), completed);
@@ -275,8 +276,8 @@ RunResult run_derived(const model::RunSettings& settings, const model::RunDerive
 
   tally.elapsed = std::chrono::duration_cast<model::Duration>(options.now() - start);
   if (!settings.fail_fast && model::current_count(tally) != tally.total) {
-    checks::panic(checks::comparison_failure_text("==", checks::debug_text_of(current_count(tally)),
-                                                  checks::debug_text_of(tally.total)));
+    testrun::panic(checks::comparison_failure_text("==", testrun::debug_text_of(current_count(tally)),
+                                                   testrun::debug_text_of(tally.total)));
   }
   return sink.end_run(tally);
 }
@@ -302,4 +303,4 @@ RunResult run_console(const model::RunSettings& settings, std::vector<model::Tes
   return run_derived(settings, model::derive_run(settings), std::move(cases), sink, options);
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -1,17 +1,17 @@
-#include "testrun/runner/entry.hpp"
+#include "testrun/core/entry.hpp"
 
-#include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/panic_hook.hpp"
+#include "testrun/core/driver.hpp"
+#include "testrun/core/exits.hpp"
+#include "testrun/core/runner_main.hpp"
+#include "testrun/debug_text.hpp"
 #include "testrun/platform/arguments.hpp"
 #include "testrun/platform/fatal_ends.hpp"
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/standard_streams.hpp"
-#include "testrun/runner/driver.hpp"
-#include "testrun/runner/internal/exits.hpp"
-#include "testrun/runner/runner_main.hpp"
 #include "testrun/text/utf8.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 // The status the process is to end with. A panic that escapes ends it here: it may come
@@ -23,7 +23,7 @@ int run_with_cases(std::vector<model::TestCase> cases, model::CliDialect dialect
   try {
     const std::vector<std::string> args = unicode_arguments(platform::process_arguments());
     return runner_main(args, std::move(cases), dialect);
-  } catch (const checks::Panic&) {
+  } catch (const testrun::Panic&) {
     // The report was written when the panic was raised.
     exit_with_failure();
   }
@@ -47,8 +47,8 @@ void end_unless_success(int status) {
 std::vector<std::string> unicode_arguments(std::vector<std::string> raw) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (!text::is_valid_utf8(raw[i])) {
-      checks::panic("process argument " + std::to_string(i) +
-                    " is not valid Unicode: " + checks::debug_text_of(text::lossy_utf8(raw[i])));
+      testrun::panic("process argument " + std::to_string(i) +
+                     " is not valid Unicode: " + testrun::debug_text_of(text::lossy_utf8(raw[i])));
     }
   }
   return raw;
@@ -69,4 +69,4 @@ int run_cases(std::vector<model::TestCase> cases, model::CliDialect dialect) {
   return returnable(run_with_cases(std::move(cases), dialect));
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

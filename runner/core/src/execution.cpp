@@ -1,4 +1,4 @@
-#include "testrun/runner/internal/execution.hpp"
+#include "testrun/core/internal/execution.hpp"
 
 #include <chrono>
 #include <exception>
@@ -8,17 +8,17 @@
 #include <utility>
 
 #include "testrun/checks/stream_state.hpp"
+#include "testrun/core/bench.hpp"
+#include "testrun/core/exits.hpp"
+#include "testrun/core/internal/body_outcome.hpp"
+#include "testrun/core/internal/output_routing.hpp"
+#include "testrun/core/internal/result_delivery.hpp"
+#include "testrun/core/internal/running_test.hpp"
+#include "testrun/core/internal/verdict_rule.hpp"
 #include "testrun/platform/thread_end_watch.hpp"
 #include "testrun/platform/type_names.hpp"
-#include "testrun/runner/bench.hpp"
-#include "testrun/runner/internal/body_outcome.hpp"
-#include "testrun/runner/internal/exits.hpp"
-#include "testrun/runner/internal/output_routing.hpp"
-#include "testrun/runner/internal/result_delivery.hpp"
-#include "testrun/runner/internal/running_test.hpp"
-#include "testrun/runner/internal/verdict_rule.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 std::optional<model::Duration> elapsed_since(const std::optional<std::chrono::steady_clock::time_point>& start) {
@@ -116,4 +116,4 @@ void execute_benchmark_job(CaseJob& job, std::shared_ptr<checks::CaptureBuffer> 
 
 void execute_case(CaseJob job) { execute_job(job, nullptr); }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -1,4 +1,4 @@
-#include "testrun/runner/internal/exits.hpp"
+#include "testrun/core/exits.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -8,15 +8,16 @@
 #include <string>
 
 #include "testrun/checks/panic_report.hpp"
+#include "testrun/core/internal/execution.hpp"
+#include "testrun/core/internal/running_test.hpp"
 #include "testrun/platform/fatal_ends.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/process_identity.hpp"
 #include "testrun/platform/standard_streams.hpp"
-#include "testrun/runner/internal/running_test.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 std::atomic<bool> g_run_in_progress{false};
@@ -119,4 +120,4 @@ void end_forked_child(bool body_finished) { platform::flush_and_exit(body_finish
 
 void exit_with_failure() { end_process(FAILURE_STATUS); }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

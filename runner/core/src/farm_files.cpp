@@ -1,11 +1,11 @@
-#include "testrun/runner/internal/farm_files.hpp"
+#include "testrun/core/internal/farm_files.hpp"
 
 #include <filesystem>
 #include <system_error>
 
 #include "testrun/platform/files.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 const char* kind_text(platform::FileKind kind) {
@@ -71,4 +71,4 @@ std::optional<std::string> prepare_farm_files(model::BuildFarm& farm) {
   return std::nullopt;
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -1,15 +1,15 @@
-#include "testrun/runner/internal/listing.hpp"
+#include "testrun/core/internal/listing.hpp"
 
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
 
+#include "testrun/core/internal/selection.hpp"
 #include "testrun/reports/run_log.hpp"
 #include "testrun/reports/sink_factory.hpp"
-#include "testrun/runner/internal/selection.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 platform::IoStatus list_cases(const model::RunSettings& settings, std::span<const model::TestCase> cases,
                               std::unique_ptr<terminal::Terminal> terminal) {
@@ -42,4 +42,4 @@ platform::IoStatus list_cases(const model::RunSettings& settings, std::span<cons
   return sink.end_discovery(counts);
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

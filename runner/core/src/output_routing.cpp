@@ -1,8 +1,8 @@
-#include "testrun/runner/internal/output_routing.hpp"
+#include "testrun/core/internal/output_routing.hpp"
 
 #include "testrun/checks/capture.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 RoutedOutput::~RoutedOutput() {
   try {
@@ -14,4 +14,4 @@ RoutedOutput::~RoutedOutput() {
   }
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

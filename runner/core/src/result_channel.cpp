@@ -1,10 +1,10 @@
-#include "testrun/runner/internal/result_channel.hpp"
+#include "testrun/core/internal/result_channel.hpp"
 
 #include <cstddef>
 #include <type_traits>
 #include <utility>
 
-namespace testrun::runner {
+namespace testrun::core {
 
 // A send that grows the storage moves the queued values; moving must not throw, so that a
 // send out of memory leaves the queue and the value as they were.
@@ -69,4 +69,4 @@ std::optional<model::CompletedTest> ResultReceiver::try_recv() {
   return recv_timeout(std::chrono::nanoseconds::zero());
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -1,4 +1,4 @@
-#include "testrun/runner/internal/result_delivery.hpp"
+#include "testrun/core/internal/result_delivery.hpp"
 
 #include <string>
 #include <utility>
@@ -7,7 +7,7 @@
 #include "testrun/platform/process_exit.hpp"
 #include "testrun/platform/standard_streams.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 constexpr std::string_view THREAD_EXITED = "the test's thread exited";
@@ -94,4 +94,4 @@ void ResultDelivery::deliver_failure(std::string_view reason) noexcept {
   (void)queue_result(job_.sender, completed, job_.test.name);
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -1,22 +1,22 @@
-#include "testrun/runner/runner_main.hpp"
+#include "testrun/core/runner_main.hpp"
 
 #include <optional>
 #include <utility>
 
 #include "testrun/checks/capture.hpp"
 #include "testrun/checks/panic_hook.hpp"
+#include "testrun/core/driver.hpp"
+#include "testrun/core/exits.hpp"
+#include "testrun/core/internal/capture_flush.hpp"
+#include "testrun/core/internal/farm_files.hpp"
+#include "testrun/core/internal/listing.hpp"
 #include "testrun/model/build_farm.hpp"
 #include "testrun/model/cli.hpp"
 #include "testrun/platform/fatal_ends.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
-#include "testrun/runner/driver.hpp"
-#include "testrun/runner/internal/capture_flush.hpp"
-#include "testrun/runner/internal/exits.hpp"
-#include "testrun/runner/internal/farm_files.hpp"
-#include "testrun/runner/internal/listing.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 // The settings a build farm's environment adds: its filter first, this process's shard and
@@ -80,7 +80,7 @@ int runner_main(std::span<const std::string> args, std::vector<model::TestCase> 
   // Before any worker exists, so no thread prints while the streams are switched.
   checks::install_capture_streams();
   if (!settings.no_capture) {
-    checks::set_panic_hook(runner::capture_flush_hook(checks::take_panic_hook()));
+    checks::set_panic_hook(core::capture_flush_hook(checks::take_panic_hook()));
     platform::set_crash_output_hook(capture_of_crashing_thread);
   }
   auto result = run_console(settings, std::move(cases));
@@ -95,4 +95,4 @@ int runner_main(std::span<const std::string> args, std::vector<model::TestCase> 
   return 0;
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

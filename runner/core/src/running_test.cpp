@@ -1,6 +1,6 @@
-#include "testrun/runner/internal/running_test.hpp"
+#include "testrun/core/internal/running_test.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 // A plain pointer: exit() destroys the thread's thread_local objects before its exit
@@ -18,4 +18,4 @@ std::optional<std::string> running_test_name() {
   return *t_running_test;
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

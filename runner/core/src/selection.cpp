@@ -1,14 +1,14 @@
-#include "testrun/runner/internal/selection.hpp"
+#include "testrun/core/internal/selection.hpp"
 
 #include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
-#include "testrun/checks/panic.hpp"
-#include "testrun/runner/bench.hpp"
+#include "testrun/core/bench.hpp"
+#include "testrun/panic.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 bool any_matches(const std::vector<std::string>& patterns, std::string_view name, bool exact) {
@@ -78,8 +78,8 @@ std::uint64_t seed_from_time(std::chrono::system_clock::time_point now) {
   const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch());
   if (since_epoch.count() < 0) {
     const std::chrono::duration<double> before = -since_epoch;
-    checks::panic("Failed to get system time: the system clock reads " + std::to_string(before.count()) +
-                  "s before 1970-01-01 00:00:00 UTC");
+    testrun::panic("Failed to get system time: the system clock reads " + std::to_string(before.count()) +
+                   "s before 1970-01-01 00:00:00 UTC");
   }
   return static_cast<std::uint64_t>(since_epoch.count());
 }
@@ -116,4 +116,4 @@ RunPlan prepare_run(const model::RunSettings& settings, std::vector<model::TestC
   return plan;
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -1,10 +1,10 @@
-#include "testrun/runner/internal/shuffle.hpp"
+#include "testrun/core/internal/shuffle.hpp"
 
 #include <utility>
 
-#include "testrun/runner/internal/siphash.hpp"
+#include "testrun/core/internal/siphash.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 std::uint64_t names_hash(std::span<const PlannedTest> cases) {
   SipHasher13 hasher(0, 0);
@@ -32,4 +32,4 @@ void shuffle_cases(std::uint64_t seed, std::vector<PlannedTest>& cases) {
   }
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -1,8 +1,8 @@
-#include "testrun/runner/internal/siphash.hpp"
+#include "testrun/core/internal/siphash.hpp"
 
 #include <bit>
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 struct State {
@@ -84,4 +84,4 @@ std::uint64_t siphash13(std::uint64_t key0, std::uint64_t key1, std::string_view
   return hasher.finish();
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -1,13 +1,13 @@
-#include "testrun/runner/internal/verdict_rule.hpp"
+#include "testrun/core/internal/verdict_rule.hpp"
 
 #include <string>
 #include <utility>
 
-#include "testrun/checks/debug_text.hpp"
 #include "testrun/checks/position_text.hpp"
+#include "testrun/debug_text.hpp"
 #include "testrun/model/environment.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 
 model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome& outcome,
                                   const std::optional<model::TimeLimits>& time_limits,
@@ -26,13 +26,13 @@ model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome
   } else if (const auto* with = std::get_if<model::MustPanicWith>(&test.panic_expectation)) {
     if (!payload->text) {
       return model::FailedWithMessage{"expected panic with string value,\n found non-string value: `" +
-                                      checks::debug_text_of(payload->type_name) +
-                                      "`\n     expected substring: " + checks::debug_text_of(with->expected)};
+                                      testrun::debug_text_of(payload->type_name) +
+                                      "`\n     expected substring: " + testrun::debug_text_of(with->expected)};
     }
     if (payload->text->find(with->expected) == std::string::npos) {
       return model::FailedWithMessage{
-          "panic did not contain expected string\n      panic message: " + checks::debug_text_of(*payload->text) +
-          "\n expected substring: " + checks::debug_text_of(with->expected)};
+          "panic did not contain expected string\n      panic message: " + testrun::debug_text_of(*payload->text) +
+          "\n expected substring: " + testrun::debug_text_of(with->expected)};
     }
   }
   if (time_limits && time_limits->fail_on_excess && exec_time &&
@@ -42,4 +42,4 @@ model::TestVerdict assess_outcome(const model::TestCase& test, const BodyOutcome
   return verdict;
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -1,16 +1,16 @@
-#include "testrun/runner/internal/worker_spawn.hpp"
+#include "testrun/core/internal/worker_spawn.hpp"
 
 #include <utility>
 
 #include "testrun/checks/panic_hook.hpp"
+#include "testrun/core/internal/case_job.hpp"
+#include "testrun/core/internal/execution.hpp"
+#include "testrun/core/internal/os_error_text.hpp"
+#include "testrun/core/internal/result_delivery.hpp"
 #include "testrun/model/environment.hpp"
 #include "testrun/platform/type_names.hpp"
-#include "testrun/runner/internal/case_job.hpp"
-#include "testrun/runner/internal/execution.hpp"
-#include "testrun/runner/internal/os_error_text.hpp"
-#include "testrun/runner/internal/result_delivery.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 // Runs a worker's code; notes a panic that leaves it (one after the result was sent).
@@ -18,7 +18,7 @@ template <class Body>
 void run_guarded(std::atomic<bool>& panicked, Body&& body) {
   try {
     body();
-  } catch (const checks::Panic&) {
+  } catch (const testrun::Panic&) {
     checks::panic_caught();
     panicked.store(true);
   } catch (...) {
@@ -108,4 +108,4 @@ void join_worker(WorkerHandle worker, model::CompletedTest& completed) {
   }
 }
 
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "testrun/checks/panic.hpp"
 #include "testrun/model/numbers.hpp"
+#include "testrun/panic.hpp"
 #include "testrun/platform/environment.hpp"
 #include "testrun/platform/processors.hpp"
 
@@ -30,8 +30,8 @@ std::chrono::nanoseconds saturating_millis(std::uint64_t millis) {
 std::uint64_t duration_part(const char* variable, std::string_view part) {
   const auto value = parse_unsigned(part);
   if (!value) {
-    checks::panic("Duration value in variable " + std::string(variable) + " is expected to be a number, but got " +
-                  std::string(part));
+    testrun::panic("Duration value in variable " + std::string(variable) + " is expected to be a number, but got " +
+                   std::string(part));
   }
   return *value;
 }
@@ -45,7 +45,7 @@ std::size_t effective_test_threads(const RunSettings& settings) {
   if (const auto value = platform::env_var("TESTRUN_THREADS")) {
     const auto threads = parse_unsigned(*value, std::numeric_limits<std::size_t>::max());
     if (!threads || *threads == 0) {
-      checks::panic("TESTRUN_THREADS is `" + *value + "`, should be a positive integer.");
+      testrun::panic("TESTRUN_THREADS is `" + *value + "`, should be a positive integer.");
     }
     return static_cast<std::size_t>(*threads);
   }
@@ -71,14 +71,14 @@ TimeLimit time_limit_from_env(const char* variable, TimeLimit fallback) {
   }
   const auto comma = value->find(',');
   if (comma == std::string::npos) {
-    checks::panic("Duration variable " + std::string(variable) +
-                  " expected to have 2 numbers separated by comma, but got " + *value);
+    testrun::panic("Duration variable " + std::string(variable) +
+                   " expected to have 2 numbers separated by comma, but got " + *value);
   }
   const std::string_view text = *value;
   const std::uint64_t warn = duration_part(variable, text.substr(0, comma));
   const std::uint64_t critical = duration_part(variable, text.substr(comma + 1));
   if (critical < warn) {
-    checks::panic("Test execution warn time should be less or equal to the critical time");
+    testrun::panic("Test execution warn time should be less or equal to the critical time");
   }
   return TimeLimit{saturating_millis(warn), saturating_millis(critical)};
 }
@@ -99,7 +99,7 @@ std::optional<std::uint64_t> shuffle_seed_from_env() {
   }
   const auto seed = parse_unsigned(*value);
   if (!seed) {
-    checks::panic("TESTRUN_SHUFFLE_SEED is `" + *value + "`, should be a number.");
+    testrun::panic("TESTRUN_SHUFFLE_SEED is `" + *value + "`, should be a number.");
   }
   return *seed;
 }

@@ -107,7 +107,7 @@ Captured parse(const std::vector<std::string>& tail, const EnvSettings& env) {
   };
   try {
     captured.outcome = testrun::model::parse_run_settings(args, writers);
-  } catch (const testrun::checks::Panic& panic) {
+  } catch (const testrun::Panic& panic) {
     captured.panic = testrun::checks::panic_text(panic);
   }
   return captured;

@@ -31,7 +31,7 @@ std::optional<std::string> panic_of(const std::function<void()>& fn) {
   test_support::QuietPanics quiet;
   try {
     fn();
-  } catch (const testrun::checks::Panic& panic) {
+  } catch (const testrun::Panic& panic) {
     return testrun::checks::panic_text(panic);
   }
   return std::nullopt;

@@ -73,8 +73,8 @@ std::optional<Failure> run_registered(std::size_t index) {
     const std::optional<std::string> result =
         std::get<testrun::model::PlainTest>(REGISTERED_TESTS.at(index)->body).run();
     if (result) failure = Failure{*result, 0, 0};
-  } catch (const testrun::checks::Panic& raised) {
-    testrun::checks::panic_caught();
+  } catch (const testrun::Panic& raised) {
+    testrun::panic_caught();
     EXPECT_EQ(raised.location().file, CASES_PATH);
     failure = Failure{testrun::checks::panic_text(raised), raised.location().line, raised.location().column};
   }

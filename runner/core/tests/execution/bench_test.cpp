@@ -1,8 +1,8 @@
-#include "testrun/runner/bench.hpp"
+#include "testrun/core/bench.hpp"
 
 #include <gtest/gtest.h>
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 int g_calls = 0;
@@ -48,4 +48,4 @@ TEST(Bencher, ABodyThatNeverIteratesGivesAnEmptySummary) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -1,6 +1,6 @@
 // The run driver with a recording sink: event order, the parallel warning, fail-fast, I/O
 // errors and the tally.
-#include "testrun/runner/driver.hpp"
+#include "testrun/core/driver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 
 #include "test_support/files.hpp"
 #include "testrun/checks/capture.hpp"
+#include "testrun/core/bench.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
-#include "testrun/runner/bench.hpp"
 
-#include "testrun/checks/panic.hpp"
+#include "testrun/panic.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using namespace std::chrono_literals;
@@ -85,7 +85,7 @@ model::TestFn sleeping(std::chrono::milliseconds duration) {
 
 model::TestFn failing() {
   return [] {
-    checks::panic("boom");
+    testrun::panic("boom");
     return std::optional<std::string>();
   };
 }
@@ -256,4 +256,4 @@ TEST(NameColumnWidth, LongestBenchmarkNameInCharacters) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

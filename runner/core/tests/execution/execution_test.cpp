@@ -1,6 +1,6 @@
 // Running one test: verdict rules, worker threads, capture.
-#include "testrun/runner/internal/verdict_rule.hpp"
-#include "testrun/runner/internal/worker_spawn.hpp"
+#include "testrun/core/internal/verdict_rule.hpp"
+#include "testrun/core/internal/worker_spawn.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,12 @@
 #include <thread>
 
 #include "testrun/checks/capture.hpp"
-#include "testrun/checks/panic.hpp"
 #include "testrun/checks/panic_hook.hpp"
 #include "testrun/checks/panic_report.hpp"
 #include "testrun/checks/skip_signal.hpp"
 #include "testrun/platform/internal/system_thread_name.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using namespace std::chrono_literals;
@@ -162,7 +161,7 @@ TEST(RunCase, WorkerThreadIsNamedAfterTheTestAndCapturesItsOutput) {
     seen_name = checks::current_thread_display_name();
     std::cout << "printed " << 42 << "\n";
     std::cerr << "to stderr\n";
-    checks::panic("checked", checks::PanicLocation{"file.cpp", 3, 9});
+    testrun::panic("checked", testrun::PanicLocation{"file.cpp", 3, 9});
     return std::optional<std::string>();
   });
   auto handle = run_case({model::RunSettings{}, false, receiver.sender()}, 1, test);
@@ -252,7 +251,7 @@ TEST(RunCase, ACiDocumentGetsTheRunTimeAndThePanicWithoutTimeReporting) {
       {"a check's panic",
        [] {
          std::this_thread::sleep_for(5ms);
-         checks::panic("checked\n  left: 1", checks::PanicLocation{"file.cpp", 3, 9});
+         testrun::panic("checked\n  left: 1", testrun::PanicLocation{"file.cpp", 3, 9});
          return std::optional<std::string>();
        },
        model::PanicNote{"checked\n  left: 1", "file.cpp:3:9"}},
@@ -330,8 +329,8 @@ TEST(RunCase, OtherSpawnFailuresPanic) {
   try {
     run_case({model::RunSettings{}, false, receiver.sender(), failing}, 3, make_test("t"));
     ADD_FAILURE() << "no panic";
-  } catch (const checks::Panic& raised) {
-    checks::panic_caught();
+  } catch (const testrun::Panic& raised) {
+    testrun::panic_caught();
     EXPECT_EQ(checks::panic_text(raised), "failed to spawn thread to run test: Invalid argument (os error 22)");
   }
   set_output_capture(previous);
@@ -342,7 +341,7 @@ TEST(JoinWorker, PanicAfterReportingSuccessFailsOnlyAPassedTest) {
     auto handle = spawn_worker(platform::spawn_thread, "late_panic", 1 << 20, [] {
       auto buffer = std::make_shared<checks::CaptureBuffer>();
       checks::set_output_capture(buffer);
-      checks::panic("after the result");
+      testrun::panic("after the result");
     });
     ASSERT_TRUE(handle.has_value());
     model::CompletedTest completed;
@@ -408,4 +407,4 @@ TEST(Capture, ThreadsTheBodyStartsWriteIntoItsCaptureForTheirWholeLife) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

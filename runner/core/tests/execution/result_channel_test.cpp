@@ -1,5 +1,5 @@
 // The queue that carries finished tests from their worker threads to the driver.
-#include "testrun/runner/internal/result_channel.hpp"
+#include "testrun/core/internal/result_channel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using namespace std::chrono_literals;
@@ -57,4 +57,4 @@ TEST(ResultChannel, SendingFailsOnceTheReceiverIsGone) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

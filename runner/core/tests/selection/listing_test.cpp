@@ -1,4 +1,4 @@
-#include "testrun/runner/internal/listing.hpp"
+#include "testrun/core/internal/listing.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,11 +10,11 @@
 #include "test_support/env_guard.hpp"
 #include "test_support/files.hpp"
 #include "test_support/recording_terminal.hpp"
+#include "testrun/core/bench.hpp"
 #include "testrun/platform/files.hpp"
 #include "testrun/platform/output_file.hpp"
-#include "testrun/runner/bench.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using test_support::Recording;
@@ -215,4 +215,4 @@ TEST(Listing, NeverReadsTheThreadCount) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -7,7 +7,7 @@
 
 #include "testrun/model/test_case.hpp"
 
-namespace testrun::runner::testing {
+namespace testrun::core::testing {
 
 inline const std::vector<std::string> NAMES = {
     "dashboard_projection_maps_snapshot_fields",
@@ -56,4 +56,4 @@ inline std::vector<std::string> registered(std::initializer_list<int> positions)
   return names;
 }
 
-}  // namespace testrun::runner::testing
+}  // namespace testrun::core::testing

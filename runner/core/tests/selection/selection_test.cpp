@@ -1,12 +1,12 @@
-#include "testrun/runner/internal/selection.hpp"
+#include "testrun/core/internal/selection.hpp"
 
 #include <gtest/gtest.h>
 
 #include "registry_fixture.hpp"
 #include "testrun/checks/panic_hook.hpp"
-#include "testrun/runner/bench.hpp"
+#include "testrun/core/bench.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using testing::fake_case;
@@ -180,7 +180,7 @@ TEST(PrepareRun, SeedIsNanosecondsSince1970AndAClockBeforeThatPanics) {
   try {
     seed_from_time(system_clock::time_point(nanoseconds(-1'500'000'000)));
     ADD_FAILURE() << "no panic";
-  } catch (const checks::Panic& panic) {
+  } catch (const testrun::Panic& panic) {
     EXPECT_EQ(testrun::checks::panic_text(panic).rfind("Failed to get system time: ", 0), 0U)
         << testrun::checks::panic_text(panic);
     EXPECT_GT(testrun::checks::panic_text(panic).size(), 27U);
@@ -188,4 +188,4 @@ TEST(PrepareRun, SeedIsNanosecondsSince1970AndAClockBeforeThatPanics) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

@@ -1,12 +1,12 @@
-#include "testrun/runner/internal/shuffle.hpp"
+#include "testrun/core/internal/shuffle.hpp"
 
 #include <gtest/gtest.h>
 
 #include "registry_fixture.hpp"
-#include "testrun/runner/internal/selection.hpp"
-#include "testrun/runner/internal/siphash.hpp"
+#include "testrun/core/internal/selection.hpp"
+#include "testrun/core/internal/siphash.hpp"
 
-namespace testrun::runner {
+namespace testrun::core {
 namespace {
 
 using testing::fake_registry;
@@ -106,4 +106,4 @@ TEST(Shuffle, DegenerateListsAndDeterminism) {
 }
 
 }  // namespace
-}  // namespace testrun::runner
+}  // namespace testrun::core

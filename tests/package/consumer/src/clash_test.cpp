@@ -11,12 +11,12 @@ TESTRUN_TEST(own_names_beside_the_runners) {
 
 // What a panic throws has a public name that the install defines completely.
 TESTRUN_TEST(a_panic_is_caught_by_its_public_name) {
-  CHECK_THROWS_AS(testrun::checks::panic("raised on purpose"), testrun::Panic);
+  CHECK_THROWS_AS(testrun::panic("raised on purpose"), testrun::Panic);
   bool caught = false;
   try {
-    testrun::checks::panic("caught on purpose");
+    testrun::panic("caught on purpose");
   } catch (const testrun::Panic& raised) {
-    testrun::checks::panic_caught();
+    testrun::panic_caught();
     caught = std::strcmp(raised.message(), "caught on purpose") == 0 && raised.location().line > 0;
   }
   CHECK(caught);

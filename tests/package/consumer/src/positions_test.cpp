@@ -10,11 +10,11 @@
 namespace {
 
 template <class Body>
-testrun::checks::PanicLocation where_it_panics(Body body) {
+testrun::PanicLocation where_it_panics(Body body) {
   try {
     body();
   } catch (const testrun::Panic& raised) {
-    testrun::checks::panic_caught();
+    testrun::panic_caught();
     return raised.location();
   }
   return {};
@@ -26,7 +26,7 @@ struct Empty {};
 
 TESTRUN_TEST(checks_stand_at_their_names) {
   struct Case {
-    testrun::checks::PanicLocation where;
+    testrun::PanicLocation where;
     std::uint32_t line;
     std::uint32_t column;
   };
@@ -46,7 +46,7 @@ TESTRUN_TEST(checks_stand_at_their_names) {
       {where_it_panics([&] { (void)CHECKED_INDEX(values, 3); }), line + 10, 36},
       {where_it_panics([] { CHECK_NEAR(1.0, 2.0, 0.5); }), line + 11, 29},
       {where_it_panics([] { CHECK_THROWS_AS(throw 1, Empty); }), line + 12, 29},
-      {where_it_panics([] { testrun::checks::panic("raised"); }), line + 13, 51},
+      {where_it_panics([] { testrun::panic("raised"); }), line + 13, 43},
   };
   // clang-format on
   for (const Case& expected : cases) {

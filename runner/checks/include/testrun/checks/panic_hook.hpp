@@ -6,9 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "testrun/checks/panic.hpp"
+#include "testrun/panic.hpp"
 
 namespace testrun::checks {
+
+// The runner's code and fixtures raise and settle panics under the layer's name as well.
+using ::testrun::panic;
+using ::testrun::panic_caught;
 
 // The message a panic carries, as a string of its own.
 inline std::string panic_text(const Panic& raised) { return std::string(raised.message(), raised.message_size()); }

@@ -4,10 +4,13 @@
 #include <functional>
 #include <string>
 
-#include "testrun/checks/check_failures.hpp"
-#include "testrun/checks/panic.hpp"
+#include "testrun/detail/check_failures.hpp"
+#include "testrun/panic.hpp"
 
 namespace testrun::checks {
+
+using detail::OnFailure;
+using detail::ScopedContext;
 
 // Panics with message at where (Stop), or records the failure (Continue; a panic when the
 // calling thread runs no test body).

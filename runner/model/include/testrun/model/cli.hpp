@@ -44,7 +44,7 @@ enum class CliDialect : std::uint8_t { Specified, Framework };
 
 // Parses the full argument list (program name first) and the TESTRUN_* variables it needs.
 // Writes the help text to standard output and the log-file warning to standard error.
-// A malformed TESTRUN_SHUFFLE_SEED or time variable raises checks::panic.
+// A malformed TESTRUN_SHUFFLE_SEED or time variable raises testrun::panic.
 ParseOutcome parse_run_settings(std::span<const std::string> args, CliDialect dialect = CliDialect::Specified);
 
 // The same, writing through the given writers instead of the standard streams.

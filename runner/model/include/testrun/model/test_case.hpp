@@ -13,9 +13,9 @@
 
 #include "testrun/platform/byte_buffer.hpp"
 
-namespace testrun::runner {
+namespace testrun {
 class Bencher;
-}  // namespace testrun::runner
+}  // namespace testrun
 
 namespace testrun::model {
 
@@ -43,7 +43,7 @@ using PanicExpectation = std::variant<NoPanic, MustPanic, MustPanicWith>;
 // A plain test returns nothing on success, or a failure text (treated like a panic with
 // that text).
 using TestFn = std::function<std::optional<std::string>()>;
-using BenchFn = std::function<void(runner::Bencher&)>;
+using BenchFn = std::function<void(Bencher&)>;
 
 struct PlainTest {
   TestFn run;
@@ -98,7 +98,7 @@ struct FailedWithMessage {
   std::string message;
 };
 // Not run (marked ignored, or not selected to run), or stopped by the body itself with
-// checks::skip, whose reason is then the test's ignore_message.
+// testrun::skip, whose reason is then the test's ignore_message.
 struct Ignored {
   bool skipped_by_body = false;
   // The body's reason, on its way from the thread that ran the body to the record, which
