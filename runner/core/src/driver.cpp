@@ -102,8 +102,7 @@ platform::IoStatus record_result(Run& run, model::CompletedTest& completed) {
 
 // Starts one test the way `cases` says, waits for its result and records it. `failed_fast`
 // tells whether fail-fast ends the run with this result.
-std::optional<platform::IoError> run_in_turn(Run& run, const RunContext& cases, PlannedTest& planned,
-                                             bool& failed_fast) {
+platform::IoStatus run_in_turn(Run& run, const RunContext& cases, PlannedTest& planned, bool& failed_fast) {
   if (auto error = run.sink.report_start(planned.test)) return error;
   WorkerHandle worker = run_case(cases, planned.id, std::move(planned.test));
   model::CompletedTest completed = run.receiver->recv();
@@ -112,7 +111,7 @@ std::optional<platform::IoError> run_in_turn(Run& run, const RunContext& cases, 
   return record_result(run, completed);
 }
 
-std::optional<platform::IoError> sequential_loop(Run& run, std::vector<PlannedTest>& pending) {
+platform::IoStatus sequential_loop(Run& run, std::vector<PlannedTest>& pending) {
   for (auto& planned : pending) {
     bool stop = false;
     if (auto error = run_in_turn(run, run.cases, planned, stop)) return error;
@@ -164,8 +163,7 @@ platform::IoStatus finish_test(Run& run, std::vector<RunningEntry>& running, mod
 }
 
 // left_running: fail-fast cut the loop short while tests were still running.
-std::optional<platform::IoError> parallel_loop(Run& run, std::vector<PlannedTest>& pending, std::size_t threads,
-                                               bool& left_running) {
+platform::IoStatus parallel_loop(Run& run, std::vector<PlannedTest>& pending, std::size_t threads, bool& left_running) {
   const DriverOptions& options = run.options;
   // In start order; never more than `threads` entries.
   std::vector<RunningEntry> running;
@@ -255,7 +253,7 @@ RunResult run_derived(const model::RunSettings& settings, const model::RunDerive
 
   const std::size_t threads = derived.test_threads;
   bool left_running = false;
-  std::optional<platform::IoError> error;
+  platform::IoStatus error;
   if (threads == 1) {
     error = sequential_loop(run, plan.tests);
   } else {
