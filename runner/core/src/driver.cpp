@@ -285,9 +285,8 @@ RunResult run_derived(const model::RunSettings& settings, const model::RunDerive
 RunResult run_console(const model::RunSettings& settings, std::vector<model::TestCase> cases) {
   // Derived once: the sink's layout and the run follow the same thread count.
   const model::RunDerived derived = model::derive_run(settings);
-  const reports::RunSinkOptions options{derived.color, name_column_width(cases), derived.test_threads > 1};
   std::unique_ptr<reports::ReportSink> sink =
-      reports::make_run_sink(settings, terminal::open_stdout_terminal(), options);
+      reports::make_run_sink(settings, derived, name_column_width(cases), terminal::open_stdout_terminal());
   if (settings.junit_file) {
     auto junit = reports::make_junit_file_sink(*settings.junit_file);
     if (!junit) return io_failure(std::move(junit.error()));

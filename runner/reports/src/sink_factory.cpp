@@ -18,10 +18,10 @@ std::unique_ptr<terminal::Terminal> or_plain_stdout(std::unique_ptr<terminal::Te
 
 }  // namespace
 
-std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings,
-                                          std::unique_ptr<terminal::Terminal> terminal, const RunSinkOptions& options) {
+std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings, const model::RunDerived& derived,
+                                          std::uint64_t name_width, std::unique_ptr<terminal::Terminal> terminal) {
   terminal = or_plain_stdout(std::move(terminal));
-  const ConsoleOptions console{options.use_colour, options.name_width, options.multithreaded, settings.time_limits};
+  const ConsoleOptions console{derived.color, name_width, derived.test_threads > 1, settings.time_limits};
   switch (settings.format) {
     case model::ReportFormat::Terse:
       return std::make_unique<TerseSink>(std::move(terminal), console);

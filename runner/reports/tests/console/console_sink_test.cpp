@@ -593,11 +593,10 @@ TEST(ConsoleSinks, WriteErrorsStopTheOperationAndAreReturned) {
 
 TEST(SinkFactory, ChoosesConsoleSinksByFormat) {
   testrun::model::RunSettings settings;
-  RunSinkOptions options;
-  options.use_colour = true;
-  options.name_width = 4;
+  testrun::model::RunDerived derived;
+  derived.color = true;
   Recording r;
-  auto sink = make_run_sink(settings, recording_terminal(r), options);
+  auto sink = make_run_sink(settings, derived, 4, recording_terminal(r));
   EXPECT_NE(dynamic_cast<PrettySink*>(sink.get()), nullptr);
   testrun::model::TestCase bench = named("b");
   bench.name_fill = testrun::model::NameFill::Right;
@@ -606,7 +605,7 @@ TEST(SinkFactory, ChoosesConsoleSinksByFormat) {
   EXPECT_EQ(r.marked, "test b    ... <green>ok<reset>\n");
 
   settings.format = testrun::model::ReportFormat::Terse;
-  sink = make_run_sink(settings, recording_terminal(r), options);
+  sink = make_run_sink(settings, derived, 4, recording_terminal(r));
   EXPECT_NE(dynamic_cast<TerseSink*>(sink.get()), nullptr);
 
   // Listing: never coloured; junit lists like pretty.
@@ -621,16 +620,16 @@ TEST(SinkFactory, ChoosesConsoleSinksByFormat) {
   EXPECT_NE(make_listing_sink(settings, nullptr), nullptr);
 }
 
-TEST(SinkFactory, RunSinkTakesColourAndThreadsFromTheOptions) {
+TEST(SinkFactory, RunSinkTakesColourAndThreadsFromWhatTheRunDerived) {
   testrun::model::RunSettings settings;
   Recording r;
-  auto sink = make_run_sink(settings, recording_terminal(r), RunSinkOptions{true, 0, true});
+  auto sink = make_run_sink(settings, testrun::model::RunDerived{2, true, false}, 0, recording_terminal(r));
   EXPECT_TRUE(sink->report_start(named("a")).ok());  // multithreaded: nothing at start
   EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());
   EXPECT_EQ(r.marked, "test a ... <green>ok<reset>\n");
 
   Recording plain;
-  sink = make_run_sink(settings, recording_terminal(plain), RunSinkOptions{false, 0, false});
+  sink = make_run_sink(settings, testrun::model::RunDerived{1, false, false}, 0, recording_terminal(plain));
   EXPECT_TRUE(sink->report_start(named("a")).ok());
   EXPECT_EQ(plain.marked, "test a ... ");
   EXPECT_TRUE(sink->report_result(completed(named("a"), testrun::model::Passed{}), {}).ok());

@@ -10,17 +10,13 @@
 namespace testrun::reports {
 
 // What the driver decides about a run's console sink.
-struct RunSinkOptions {
-  bool use_colour = false;       // color_enabled(settings)
-  std::uint64_t name_width = 0;  // the longest benchmark name among the cases, 0 when none
-  bool multithreaded = false;    // the run's thread count is above 1
-};
-
 // The sink of a run by `settings.format`: Pretty/Terse get the options and the time
 // settings; Json gets only the terminal, Junit also the form `settings.junit_form` names. A null terminal means none
 // could be opened: the sink then writes plain to standard output.
-std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings,
-                                          std::unique_ptr<terminal::Terminal> terminal, const RunSinkOptions& options);
+// The colour and the thread count come from what the run derived from the settings, once;
+// name_width is the longest benchmark name among the cases, 0 when none.
+std::unique_ptr<ReportSink> make_run_sink(const model::RunSettings& settings, const model::RunDerived& derived,
+                                          std::uint64_t name_width, std::unique_ptr<terminal::Terminal> terminal);
 
 // The sink of a listing: Pretty and Junit give a PrettySink, Terse a TerseSink, Json a
 // JsonSink; never coloured. A null terminal means plain standard output.
