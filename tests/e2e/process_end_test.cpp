@@ -103,16 +103,23 @@ namespace {
 
 // A consumer's own main() gets the run's status back and returns it, its static objects
 // destroyed as main returns; a run that leaves a worker running (fail-fast) ends the process
-// before main could return, so nothing is destroyed under that worker.
-TEST(OwnMain, GetsTheStatusBackUnlessWorkersStillRun) {
+// before main could return, so nothing is destroyed under that worker; so does every run
+// under a leak checker, whose own check at exit would replace the run's status.
+TEST(OwnMain, GetsTheStatusBackUnlessWorkersStillRunOrALeakCheckerWould) {
+#if defined(__SANITIZE_ADDRESS__)
+  // LeakSanitizer's own check at exit would replace the status: the runner ends the process.
+  constexpr bool returns = false;
+#else
+  constexpr bool returns = true;
+#endif
   const struct {
     std::vector<std::string> args;
     int status;
     bool main_returns;
   } cases[] = {
-      {{"--exact", "passes"}, 0, true},
-      {{"--exact", "fails", "passes"}, 101, true},
-      {{"--exact", "passes", "--no-such-option"}, 101, true},
+      {{"--exact", "passes"}, 0, returns},
+      {{"--exact", "fails", "passes"}, 101, returns},
+      {{"--exact", "passes", "--no-such-option"}, 101, returns},
       {{"--fail-fast", "--test-threads", "3"}, 101, false},
   };
   for (const auto& c : cases) {

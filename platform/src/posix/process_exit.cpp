@@ -27,6 +27,8 @@ const bool g_forks_known = pthread_atfork(nullptr, nullptr, [] { g_forked_copy =
 
 }  // namespace
 
+bool leak_check_linked() { return __lsan_do_recoverable_leak_check != nullptr; }
+
 void flush_and_exit(int status) {
   std::cout.flush();
   flush_c_standard_streams();

@@ -16,6 +16,9 @@ extern "C" __attribute__((weak)) void __gcov_exit() {}
 
 namespace testrun::platform {
 
+// MinGW links no leak checker.
+bool leak_check_linked() { return false; }
+
 void flush_and_exit(int status) {
   std::cout.flush();
   std::fflush(nullptr);

@@ -30,9 +30,10 @@ int run_with_cases(std::vector<model::TestCase> cases, model::CliDialect dialect
 }
 
 // Returning from main runs the static destructors, which a worker thread that may still run
-// could find gone: such a process ends here instead.
+// could find gone, and a leak checker's own check at exit, which would replace the run's
+// status with its own: such a process ends here instead, with the run's status.
 int returnable(int status) {
-  if (workers_outlive_runs()) end_process(status);
+  if (workers_outlive_runs() || platform::leak_check_linked()) end_process(status);
   return status;
 }
 

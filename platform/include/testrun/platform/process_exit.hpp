@@ -9,6 +9,12 @@ namespace testrun::platform {
 // destructors (worker threads may still be running).
 [[noreturn]] void flush_and_exit(int status);
 
+// Whether a leak checker (LeakSanitizer, alone or in AddressSanitizer) is linked in. Its own
+// check at exit would replace the process's status with its own when it finds a leak, so a
+// process that must end with the run's status ends through flush_and_exit, whose check
+// reports without that.
+bool leak_check_linked();
+
 // Ends the process abnormally at once.
 [[noreturn]] void abort_process();
 
